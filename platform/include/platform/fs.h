@@ -1,0 +1,53 @@
+// Device file systems: "romfs:/..." (read-only assets) and "sdmc:/..." (the SD card).
+// The game never builds host paths: it passes device paths to the calls below, which
+// the layer maps to the host's folders (--romfs and --sdmc).
+#pragma once
+
+#include <cstdio>
+#include <dirent.h>
+
+#include "platform/types.h"
+
+// ---- archive-level calls, as the log uses them to create its directories ----
+
+typedef u64 FS_Archive;
+
+enum FS_ArchiveID { ARCHIVE_SDMC = 9 };
+enum FS_PathType { PATH_EMPTY = 1, PATH_ASCII = 3 };
+
+struct FS_Path {
+    FS_PathType type;
+    u32 size;
+    const void* data;
+};
+
+// Builds a path record over `path` (not copied; must outlive the call it is used in).
+FS_Path fsMakePath(FS_PathType type, const void* path);
+// Opens the SD archive; fails for any other archive.
+Result FSUSER_OpenArchive(FS_Archive* archive, FS_ArchiveID id, FS_Path path);
+// Opens a directory of the archive ("/3ds/"); fails when it does not exist.
+Result FSUSER_OpenDirectory(Handle* handle, FS_Archive archive, FS_Path path);
+Result FSDIR_Close(Handle handle);
+// Creates one directory level; fails when the parent is missing or it exists.
+Result FSUSER_CreateDirectory(FS_Archive archive, FS_Path path, u32 attributes);
+Result FSUSER_CloseArchive(FS_Archive archive);
+
+// ---- the read-only asset file system ----
+
+// Makes "romfs:/" readable. name is null on the device's default mount.
+Result romfsMount(const char* name);
+Result romfsUnmount(const char* name);
+
+// ---- stdio-level wrappers over device paths ----
+
+// fopen on a device path. "romfs:/" is read-only: write modes fail there. Null on
+// failure (errno set) or for a path outside both file systems.
+FILE* devFopen(const char* path, const char* mode);
+// access(2) on a device path (F_OK, R_OK, W_OK).
+int devAccess(const char* path, int mode);
+// opendir on a device path; entries are read with readdir/closedir as usual.
+DIR* devOpendir(const char* path);
+// rename(2) between two paths of the same device file system.
+int devRename(const char* from, const char* to);
+// remove(3) on a device path.
+int devRemove(const char* path);

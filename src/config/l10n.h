@@ -1,0 +1,29 @@
+// L10n: texts by key in the chosen language, with English and the key as fallbacks.
+#pragma once
+
+#include <absl/container/btree_set.h>
+#include <absl/container/flat_hash_map.h>
+
+#include "util/hash.h"
+#include "util/string.h"
+
+class L10n {
+public:
+    static constexpr StringView EN_US = "en_US";
+    static constexpr char const* EN_US_PATH = "romfs:/lang/en_US.json";
+
+    using Map = absl::flat_hash_map<String, String, StringHash, StringEq>;
+
+    // The text for a key: current language, then English, then the key itself.
+    String get(StringView key) const;
+    // Makes the code the current language.
+    void loadLanguage(String const& code);
+    // Codes of the language files present, in ascending order.
+    static absl::btree_set<String> getCodes();
+    // Index of a code's flag in the image sheet; 13 for codes without one.
+    static unsigned int getFlag(String const& code);
+
+private:
+    Map strings;
+    Map english;
+};

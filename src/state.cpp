@@ -1,0 +1,6 @@
+// State: binding a screen to the application object.
+#include "state.h"
+
+#include "game.h"
+
+State::State() : game(Game::get()) {}

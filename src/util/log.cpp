@@ -1,0 +1,95 @@
+// Log: the process-wide log file; the data directory is created on first use.
+#include "util/log.h"
+
+#include <ctime>
+
+#include "commit.h"
+#include "platform/fs.h"
+#include "platform/svc.h"
+
+namespace {
+
+char const* const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
+
+char const* const LOG_PATH = "sdmc:/3ds/blokfal/log.log";
+char const* const VERSION = "1.6.9";
+
+} // namespace
+
+Log& Log::get() {
+    static Log instance;
+    return instance;
+}
+
+Log::Log() {
+    svcCreateMutex(&mutex, false);
+
+    // The data directory: one level at a time. These lines precede the file and so
+    // appear nowhere; creation failures are ignored.
+    FS_Archive sdmc = 0;
+    if (R_SUCCEEDED(FSUSER_OpenArchive(&sdmc, ARCHIVE_SDMC, fsMakePath(PATH_EMPTY, "")))) {
+        struct {
+            char const* path;
+            char const* message;
+        } const dirs[] = {{"/3ds/", "Creating /3ds/"}, {"/3ds/blokfal/", "Creating Blokfal dir"}};
+        for (auto const& dir : dirs) {
+            Handle handle = 0;
+            if (R_SUCCEEDED(
+                    FSUSER_OpenDirectory(&handle, sdmc, fsMakePath(PATH_ASCII, dir.path))) &&
+                R_SUCCEEDED(FSDIR_Close(handle))) {
+                continue;
+            }
+            log(INFO, __FILE__, __LINE__, dir.message);
+            FSUSER_CreateDirectory(sdmc, fsMakePath(PATH_ASCII, dir.path), 0);
+        }
+        FSUSER_CloseArchive(sdmc);
+    }
+
+    file = devFopen(LOG_PATH, "w");
+    log(INFO, __FILE__, __LINE__, "Blokfal v%s-%s", VERSION, BLOKFAL_COMMIT);
+}
+
+Log::~Log() {
+    svcCloseHandle(mutex);
+    if (file != nullptr) {
+        fclose(file);
+    }
+}
+
+void Log::log(Level messageLevel, char const* sourceFile, int line, char const* message) {
+    writeLine(messageLevel, sourceFile, line, message, nullptr);
+}
+
+void Log::logFormat(Level messageLevel, char const* sourceFile, int line, char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeLine(messageLevel, sourceFile, line, format, &args);
+    va_end(args);
+}
+
+void Log::writeLine(Level messageLevel, char const* sourceFile, int line, char const* format,
+                    va_list* args) {
+    if (messageLevel < level || file == nullptr) {
+        return;
+    }
+
+    // The clock is read before taking the lock.
+    char stamp[32] = "";
+    time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr ||
+        strftime(stamp, sizeof stamp, "%F %T", &local) == 0) {
+        stamp[0] = '\0';
+    }
+
+    svcWaitSynchronization(mutex, -1);
+    fprintf(file, "%s %-5s %s:%d: ", stamp, LEVEL_NAMES[messageLevel], sourceFile, line);
+    if (args != nullptr) {
+        vfprintf(file, format, *args);
+    } else {
+        fputs(format, file);
+    }
+    fputc('\n', file);
+    fflush(file);
+    svcReleaseMutex(mutex);
+}

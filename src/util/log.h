@@ -1,0 +1,41 @@
+// Log: the process-wide log file "sdmc:/3ds/blokfal/log.log", one flushed line per call.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/types.h"
+
+class Log {
+public:
+    enum Level { TRACE = 0, DEBUG = 1, INFO = 2, WARN = 3, ERROR = 4, FATAL = 5 };
+
+    // The single log, created at the first call (safe against concurrent first calls).
+    static Log& get();
+
+    // Writes `message` as it stands.
+    void log(Level level, char const* file, int line, char const* message);
+    // Writes the message formatted from a printf-style format and its values.
+    template <typename... Args>
+    void log(Level level, char const* file, int line, char const* format, Args... args) {
+        logFormat(level, file, line, format, args...);
+    }
+
+    Log(Log const&) = delete;
+    Log& operator=(Log const&) = delete;
+
+private:
+    Log();
+    ~Log();
+
+    void logFormat(Level level, char const* file, int line, char const* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void writeLine(Level level, char const* file, int line, char const* format, va_list* args);
+
+    Handle mutex = 0;
+    FILE* file = nullptr;
+    Level level = INFO;
+};
+
+// Every call site passes its own file and line.
+#define LOG(level, ...) Log::get().log(Log::level, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,53 @@
+// String: an owning, growable byte string over an sds buffer.
+#include "util/string.h"
+
+#include <algorithm>
+#include <cstring>
+
+String String::empty() {
+    return String(sdsempty());
+}
+
+// sdsnewlen with a null init zero-fills the bytes.
+String::String(unsigned int zeroBytes) : buf(sdsnewlen(nullptr, zeroBytes)) {}
+
+String::String(StringView view) : buf(sdsnewlen(view.data, view.size)) {}
+
+String::String(char const* text) : buf(sdsnew(text)) {}
+
+String::String(char const* bytes, unsigned int count) : buf(sdsnewlen(bytes, count)) {}
+
+String::String(String const& other) : buf(other.buf ? sdsdup(other.buf) : nullptr) {}
+
+String& String::operator=(String const& other) {
+    if (this != &other) {
+        sds copy = other.buf ? sdsdup(other.buf) : nullptr;
+        sdsfree(buf);
+        buf = copy;
+    }
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept {
+    if (this != &other) {
+        sdsfree(buf);
+        buf = other.buf;
+        other.buf = nullptr;
+    }
+    return *this;
+}
+
+String::~String() {
+    sdsfree(buf);
+}
+
+bool String::operator==(String const& other) const {
+    return StringView(*this) == StringView(other);
+}
+
+bool String::operator<(String const& other) const {
+    size_t a = size();
+    size_t b = other.size();
+    int c = std::memcmp(c_str(), other.c_str(), std::min(a, b));
+    return c < 0 || (c == 0 && a < b);
+}

@@ -1,0 +1,55 @@
+// Shared test helpers: temporary folders, files, and runs of the real binary.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system temp dir, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return dir; }
+    // path() + "/" + relative
+    std::string operator/(const std::string& relative) const;
+
+private:
+    std::string dir;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+// Creates every missing directory of `path`.
+void makeDirs(const std::string& path);
+std::vector<std::string> splitLines(const std::string& text);
+
+// The romfs folder the build produced (language files, packed sheets).
+std::string buildRomfs();
+std::string sourceDir();
+
+struct RunResult {
+    int status = -1; // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+// Runs the real blokfal binary with these arguments (no shell involved).
+RunResult runBlokfal(const std::vector<std::string>& args);
+
+// Fixture for in-process tests that need the device layer: a temporary SD folder,
+// the build's romfs, and a headless layer set up before anything touches the Game.
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    TempDir sd;
+    // "<sd>/3ds/blokfal/" + name
+    std::string dataFile(const std::string& name) const;
+};
+
+} // namespace testsupport
