@@ -1,6 +1,9 @@
 // Shared test helpers: temporary folders, files, and runs of the real binary.
 #include "support/support.h"
 
+#include "game.h"
+#include "platform/c3d.h"
+#include "platform/hid.h"
 #include "platform/host.h"
 
 #include <fcntl.h>
@@ -124,6 +127,18 @@ void DeviceTest::SetUp() {
 
 std::string DeviceTest::dataFile(const std::string& name) const {
     return sd / ("3ds/blokfal/" + name);
+}
+
+std::vector<std::string> stepFrame(unsigned held, double dt, bool touched, unsigned short x,
+                                   unsigned short y) {
+    host::setNextScan(held, touched, x, y);
+    hidScanInput();
+    Game& game = Game::get();
+    game.update(dt);
+    C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+    game.draw();
+    C3D_FrameEnd(0);
+    return host::lastFrameLog();
 }
 
 } // namespace testsupport

@@ -52,4 +52,10 @@ protected:
     std::string dataFile(const std::string& name) const;
 };
 
+// One pass of the game's frame loop on the active screen: latches `held` (and a touch
+// when touched), updates with dt, draws both screens, ends the frame. Returns the
+// frame's draw log (host::lastFrameLog()).
+std::vector<std::string> stepFrame(unsigned held = 0, double dt = 1.0 / 60.0, bool touched = false,
+                                   unsigned short x = 0, unsigned short y = 0);
+
 } // namespace testsupport
