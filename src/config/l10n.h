@@ -16,7 +16,8 @@ public:
 
     // The text for a key: current language, then English, then the key itself.
     String get(StringView key) const;
-    // Makes the code the current language.
+    // Makes the code the current language. A code that is not 1 to 22 letters, digits,
+    // "_" or "-", or one without a readable file, gives English.
     void loadLanguage(String const& code);
     // Codes of the language files present, in ascending order.
     static absl::btree_set<String> getCodes();
@@ -24,6 +25,11 @@ public:
     static unsigned int getFlag(String const& code);
 
 private:
+    void load(char const* path, String const& code);
+    // Fills map from the file; a broken language file gives English, a broken English
+    // file ends the program.
+    void loadFromJson(char const* path, StringView code, Map& map);
+
     Map strings;
     Map english;
 };
