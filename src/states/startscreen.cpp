@@ -1,8 +1,12 @@
-// StartScreen: a placeholder first screen showing the game's name; START exits.
+// StartScreen: a placeholder first screen; A plays, X sprints 40 lines, START exits.
 #include "states/startscreen.h"
+
+#include <memory>
 
 #include "game.h"
 #include "platform/hid.h"
+#include "states/playing.h"
+#include "states/sprint.h"
 
 StartScreen::StartScreen() {
     buf = C2D_TextBufNew(64);
@@ -17,8 +21,13 @@ StartScreen::~StartScreen() {
 }
 
 void StartScreen::update(double) {
-    if (hidKeysDown() & KEY_START) {
+    u32 const down = hidKeysDown();
+    if (down & KEY_START) {
         game.exit = true;
+    } else if (down & KEY_A) {
+        game.setState(std::make_unique<Playing>(), false, false);
+    } else if (down & KEY_X) {
+        game.setState(std::make_unique<Sprint>(40), false, false);
     }
 }
 

@@ -1,0 +1,23 @@
+// Playing: the endless mode's loss rule and bottom screen.
+#include "states/playing.h"
+
+#include "game.h"
+#include "platform/c2d.h"
+#include "states/overlays.h"
+
+void Playing::update(double dt) {
+    // One frame after the overlapping spawn, so that piece is drawn once.
+    if (piece.dead) {
+        game.pushState(makeResults(*this), false, false);
+        return;
+    }
+    Ingame::update(dt);
+}
+
+void Playing::draw(bool bottom) const {
+    if (bottom) {
+        C2D_TargetClear(game.getBottom(), game.getTheme().background);
+        return;
+    }
+    Ingame::draw(false);
+}
