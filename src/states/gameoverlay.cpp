@@ -1,0 +1,33 @@
+// GameOverlay: what the pause and result screens share — the frozen game behind a veil.
+#include "states/gameoverlay.h"
+
+#include <utility>
+
+#include "game.h"
+#include "platform/c2d.h"
+#include "states/ingame.h"
+
+namespace {
+
+// Black at alpha 190.
+constexpr uint32_t VEIL = 0xBE000000;
+
+} // namespace
+
+GameOverlay::GameOverlay(Ingame* ingame, String title, float titleScale)
+    : ingame(ingame), title(std::move(title), {0.0f, 0.0f}, {titleScale, titleScale}),
+      gui(320, 240) {
+    this->title.align(Text::SCREEN_CENTER, false);
+}
+
+void GameOverlay::draw(bool bottom) const {
+    if (bottom) {
+        C2D_TargetClear(game.getBottom(), game.getTheme().background);
+        gui.draw();
+        return;
+    }
+    // The game is not updated underneath, so it shows as it was when this opened.
+    ingame->draw(false);
+    C2D_DrawRectSolid(0.0f, 0.0f, 1.0f, 400.0f, 240.0f, VEIL);
+    title.draw(1.0f);
+}

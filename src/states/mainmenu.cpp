@@ -1,0 +1,75 @@
+// MainMenu: the root screen — logo and version on top, play, settings, records,
+// languages and exit below.
+#include "states/mainmenu.h"
+
+#include <memory>
+
+#include "commit.h"
+#include "game.h"
+#include "platform/hid.h"
+#include "states/modeselect.h"
+#include "states/sprinttimes.h"
+#include "util/sds.h"
+
+namespace {
+
+constexpr char const* VERSION = "1.6.9";
+// The logo is drawn at three times its size from here on the top screen.
+constexpr float LOGO_X = 128.0f;
+constexpr float LOGO_Y = 48.0f;
+constexpr float LOGO_SCALE = 3.0f;
+
+L10n const& texts() {
+    return Game::get().getConfig().getL10n();
+}
+
+} // namespace
+
+MainMenu::MainMenu()
+    : version(String(sdscatprintf(sdsempty(), "v%s-%s", VERSION, BLOKFAL_COMMIT)), {0.0f, 0.0f},
+              {0.5f, 0.5f}),
+      logo(C2D_SpriteSheetGetImage(game.getImageSheet(), 0)), gui(320, 240),
+      play(gui.add<Button>(Vector2<float>{0, 10}, Vector2<float>{100, 50},
+                           texts().get("mainmenu.play"), true)),
+      settings(gui.add<Button>(Vector2<float>{0, 100}, Vector2<float>{100, 50},
+                               texts().get("mainmenu.settings"), true)),
+      exit(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
+                           texts().get("exit"), true)),
+      games(gui.add<Button>(Vector2<float>{10, float(gui.getHeight() - 50)}, Vector2<float>{75, 40},
+                            texts().get("mainmenu.games"))),
+      languages(
+          gui.add<Button>(Vector2<float>{float(gui.getWidth() - 90), float(gui.getHeight() - 50)},
+                          Vector2<float>{75, 40}, texts().get("mainmenu.languages"))) {
+    // Bottom-left of the top screen whatever the font's height.
+    version.setPos({3.0f, 240.0f - version.getWH().y - 4.0f});
+}
+
+void MainMenu::update(double dt) {
+    // The exit button's flag is the one the previous frame's GUI update left.
+    if ((hidKeysDown() & KEY_START) || exit.pressed()) {
+        game.exit = true;
+        return;
+    }
+    gui.update(dt);
+    if (play.pressed()) {
+        game.pushState(std::make_unique<ModeSelect>(), false, false);
+    } else if (settings.pressed()) {
+        // The settings screens do not exist yet; the button is shown but does nothing.
+    } else if (games.pressed()) {
+        game.pushState(std::make_unique<SprintTimes>(), false, false);
+    } else if (languages.pressed()) {
+        // The language screen does not exist yet; the button is shown but does nothing.
+    }
+}
+
+void MainMenu::draw(bool bottom) const {
+    Theme const& theme = game.getTheme();
+    if (bottom) {
+        C2D_TargetClear(game.getBottom(), theme.background);
+        gui.draw();
+        return;
+    }
+    C2D_TargetClear(game.getTop(), theme.background);
+    C2D_DrawImageAt(logo, LOGO_X, LOGO_Y, 0.0f, nullptr, LOGO_SCALE, LOGO_SCALE);
+    version.draw(1.0f);
+}

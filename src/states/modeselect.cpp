@@ -1,0 +1,56 @@
+// ModeSelect: choose the endless game or a sprint.
+#include "states/modeselect.h"
+
+#include <memory>
+
+#include "game.h"
+#include "platform/hid.h"
+#include "states/playing.h"
+#include "states/sprintselect.h"
+
+namespace {
+
+L10n const& texts() {
+    return Game::get().getConfig().getL10n();
+}
+
+} // namespace
+
+ModeSelect::ModeSelect()
+    : title(texts().get("modeselect.title")), gui(320, 240),
+      normal(gui.add<Button>(Vector2<float>{float(gui.getWidth() / 4 - 50), 0},
+                             Vector2<float>{100, 50}, texts().get("modeselect.normal"), false,
+                             true)),
+      sprint(gui.add<Button>(Vector2<float>{float(3 * gui.getWidth() / 4 - 50), 0},
+                             Vector2<float>{100, 50}, texts().get("modeselect.sprint"), false,
+                             true)),
+      back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
+                           texts().get("back"), true)) {
+    title.align(Text::SCREEN_CENTER, false);
+}
+
+void ModeSelect::update(double dt) {
+    gui.update(dt);
+    if (normal.pressed()) {
+        game.setState(std::make_unique<Playing>(), false, false);
+        return;
+    }
+    if (sprint.pressed()) {
+        game.pushState(std::make_unique<SprintSelect>(), false, false);
+        return;
+    }
+    if (back.pressed() || (hidKeysDown() & KEY_B)) {
+        game.popState(false, false);
+    }
+}
+
+void ModeSelect::draw(bool bottom) const {
+    Theme const& theme = game.getTheme();
+    if (bottom) {
+        C2D_TargetClear(game.getBottom(), theme.background);
+        gui.draw();
+        return;
+    }
+    C2D_TargetClear(game.getTop(), theme.background);
+    title.draw(1.0f);
+}

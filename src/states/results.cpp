@@ -1,0 +1,36 @@
+// Results: the game-over overlay — restart the same mode or go back to the menu.
+#include "states/results.h"
+
+#include <memory>
+
+#include "game.h"
+#include "platform/hid.h"
+#include "states/ingame.h"
+#include "states/mainmenu.h"
+
+namespace {
+
+L10n const& texts() {
+    return Game::get().getConfig().getL10n();
+}
+
+} // namespace
+
+Results::Results(Ingame* ingame)
+    : GameOverlay(ingame, texts().get("results.dead"), 2.0f),
+      restart(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() / 3 - 10)},
+                              Vector2<float>{150, 60}, texts().get("results.restart"), true)),
+      menu(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 55)}, Vector2<float>{100, 45},
+                           texts().get("menu"), true)) {}
+
+void Results::update(double dt) {
+    gui.update(dt);
+    if (restart.pressed()) {
+        ingame->reset();
+        game.popState(false, true);
+        return;
+    }
+    if (menu.pressed() || (hidKeysDown() & KEY_B)) {
+        game.setState(std::make_unique<MainMenu>(), false, false);
+    }
+}

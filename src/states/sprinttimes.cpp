@@ -1,0 +1,204 @@
+// SprintTimes: the stored sprint records, sorted by goal and time, three rows at a time.
+#include "states/sprinttimes.h"
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+#include "game.h"
+#include "platform/c2d.h"
+#include "platform/hid.h"
+#include "platform/thread.h"
+#include "util/sds.h"
+
+namespace {
+
+// Table geometry on the top screen.
+constexpr float TABLE_X = 25.0f;
+constexpr float TABLE_Y = 40.0f;
+constexpr float TABLE_WIDTH = 350.0f;
+constexpr float ROW_HEIGHT = 40.0f;
+constexpr float TABLE_HEIGHT = ROW_HEIGHT * (SprintTimes::CELLS + 1);
+constexpr float LINE_THICKNESS = 2.0f;
+constexpr uint32_t SELECTION_COLOUR = 0xFFFFFFFF;
+
+struct Column {
+    float x;
+    float width;
+};
+constexpr Column TIME_COLUMN{25.0f, 116.0f};
+constexpr Column DATE_COLUMN{141.0f, 156.0f};
+constexpr Column LINES_COLUMN{297.0f, 78.0f};
+
+constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
+constexpr u64 SAVE_WAIT_NS = 30'000'000'000ull;
+
+L10n const& texts() {
+    return Game::get().getConfig().getL10n();
+}
+
+// strftime of a record's date in local time; empty for a date localtime cannot convert
+// (the records file may hold any 64-bit value).
+template <size_t N>
+void formatDate(char (&out)[N], int64_t date, char const* format) {
+    out[0] = '\0';
+    std::time_t when = static_cast<std::time_t>(date);
+    std::tm local{};
+    if (localtime_r(&when, &local) != nullptr) {
+        std::strftime(out, N, format, &local);
+    }
+}
+
+// A cell text fitted to its placement: centred in (column, row y, column width, row height).
+Text cell(String text, float scale, Column column, float y) {
+    Text value(std::move(text), {0.0f, 0.0f}, {scale, scale});
+    value.align(Text::CENTER, {column.x, y}, {column.width, ROW_HEIGHT}, false);
+    return value;
+}
+
+void placeHeader(Text& header, Column column) {
+    header.scale(column.width, 1.0f);
+    header.align(Text::CENTER, {column.x, TABLE_Y}, {column.width, ROW_HEIGHT}, false);
+}
+
+} // namespace
+
+SprintTimes::SprintTimes()
+    : infoFormat(texts().get("sprint.times.info")), gui(320, 240),
+      table(gui, {TABLE_X, TABLE_Y}, {TABLE_WIDTH, TABLE_HEIGHT}, true, GUI::getTheme().panel,
+            GUI::getTheme().panelOutline),
+      back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
+                           texts().get("back"), true)),
+      timeHeader(texts().get("sprint.times.table.time")),
+      dateHeader(texts().get("sprint.times.table.date")),
+      linesHeader(texts().get("sprint.times.table.lines")), records(game.getGames().all()),
+      title(texts().get("results.sprint.times"), {0.0f, 5.0f}),
+      emptyNotice(texts().get("sprint.times.nogames"), {0.0f, 0.0f}, {0.75f, 0.75f}),
+      info(String::empty(), {10.0f, 10.0f}, {0.8f, 0.8f}),
+      position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}) {
+    if (records.empty()) {
+        emptyNotice.align(Text::SCREEN_CENTER, false);
+        return;
+    }
+    // The sprint result screen starts a save just before it offers this screen; the
+    // saver reads this list while it encodes.
+    // TODO(menus): switch to the store's own wait for a running save once it has one.
+    threadJoin(game.getGames().getSaveThread(), SAVE_WAIT_NS);
+    std::sort(records.begin(), records.end());
+
+    title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
+    placeHeader(timeHeader, TIME_COLUMN);
+    placeHeader(dateHeader, DATE_COLUMN);
+    placeHeader(linesHeader, LINES_COLUMN);
+    genValues();
+    updateInfoText(records[selected]);
+    updateSelectedText();
+}
+
+void SprintTimes::genValues() {
+    values.clear();
+    uint32_t const rows = std::min<size_t>(CELLS, records.size());
+    for (uint32_t r = 0; r < rows; ++r) {
+        SavedGame const& record = records[firstRow + r];
+        float const y = TABLE_Y + (r + 1) * ROW_HEIGHT;
+        values.push_back(
+            cell(String(sdscatprintf(sdsempty(), "%.3fs", record.time)), 0.8f, TIME_COLUMN, y));
+        char date[40];
+        formatDate(date, record.date, "%F");
+        values.push_back(cell(String(date), 0.7f, DATE_COLUMN, y));
+        values.push_back(cell(String(sdscatfmt(sdsempty(), "%u", unsigned(record.lines))), 0.7f,
+                              LINES_COLUMN, y));
+    }
+}
+
+void SprintTimes::updateInfoText(SavedGame const& record) {
+    char date[60];
+    formatDate(date, record.date, "%F %T");
+    info.setText(String(sdscatprintf(sdsempty(), infoFormat.c_str(), int(record.lines), record.time,
+                                     record.pps, date)));
+}
+
+void SprintTimes::updateSelectedText() {
+    position.setText(String(
+        sdscatprintf(sdsempty(), "%u/%u", unsigned(selected + 1), unsigned(records.size()))));
+    position.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
+}
+
+void SprintTimes::update(double dt) {
+    gui.update(dt);
+    u32 const down = hidKeysDown();
+    if (back.pressed() || (down & KEY_B)) {
+        game.popState(false, false);
+        return;
+    }
+    if (records.empty()) {
+        return;
+    }
+    auto const n = static_cast<uint32_t>(records.size());
+    if (down & KEY_DOWN) {
+        if (selected >= n - 1) {
+            selected = 0;
+            firstRow = 0;
+            genValues();
+        } else {
+            ++selected;
+            // The selection left the window of CELLS rows.
+            if (selected - firstRow > CELLS - 1) {
+                ++firstRow;
+                genValues();
+            }
+        }
+    } else if (down & KEY_UP) {
+        if (selected == 0) {
+            selected = n - 1;
+            firstRow = n >= CELLS ? n - CELLS : 0;
+            genValues();
+        } else {
+            --selected;
+            if (selected < firstRow) {
+                --firstRow;
+                genValues();
+            }
+        }
+    } else {
+        return;
+    }
+    updateInfoText(records[selected]);
+    updateSelectedText();
+}
+
+void SprintTimes::draw(bool bottom) const {
+    Theme const& theme = game.getTheme();
+    if (bottom) {
+        C2D_TargetClear(game.getBottom(), theme.background);
+        if (!records.empty()) {
+            info.draw(1.0f);
+        }
+        gui.draw();
+        return;
+    }
+    C2D_TargetClear(game.getTop(), theme.background);
+    if (records.empty()) {
+        emptyNotice.draw(1.0f);
+        return;
+    }
+    title.draw(1.0f);
+    table.draw();
+    // Grid lines for all three rows, even with fewer records.
+    for (uint32_t r = 1; r <= CELLS; ++r) {
+        GUI::drawHLine({TABLE_X, TABLE_Y + r * ROW_HEIGHT}, TABLE_WIDTH, LINE_THICKNESS, theme.grid,
+                       0.5f);
+    }
+    for (Column column : {DATE_COLUMN, LINES_COLUMN}) {
+        GUI::drawVLine({column.x, TABLE_Y}, TABLE_HEIGHT, LINE_THICKNESS, theme.grid, 0.5f);
+    }
+    timeHeader.draw(1.0f);
+    dateHeader.draw(1.0f);
+    linesHeader.draw(1.0f);
+    for (Text const& value : values) {
+        value.draw(1.0f);
+    }
+    GUI::drawOutline({TABLE_X, TABLE_Y + (selected - firstRow + 1) * ROW_HEIGHT},
+                     {TABLE_WIDTH, ROW_HEIGHT - 2.0f}, LINE_THICKNESS, SELECTION_COLOUR, 1.0f);
+    position.draw(1.0f);
+}

@@ -1,0 +1,53 @@
+// SprintTimes: the stored sprint records, sorted by goal and time, three rows at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "config/games.h"
+#include "gui/button.h"
+#include "gui/gui.h"
+#include "gui/panel.h"
+#include "gui/text.h"
+#include "state.h"
+#include "util/string.h"
+
+class SprintTimes : public State {
+public:
+    // Rows in the table.
+    static constexpr uint32_t CELLS = 3;
+
+    // Waits for the records to be loaded (and for a running save), then sorts them.
+    SprintTimes();
+    void update(double dt) override;
+    void draw(bool bottom) const override;
+
+    // Rebuilds the cell texts of the visible rows.
+    void genValues();
+    // Rebuilds the bottom screen's details from one record.
+    void updateInfoText(SavedGame const& record);
+    // Rebuilds "selected/count" below the table.
+    void updateSelectedText();
+
+    uint32_t getFirstRow() const { return firstRow; }
+    uint32_t getSelected() const { return selected; }
+
+private:
+    String infoFormat;
+    GUI gui;
+    // Drawn on the top screen by this screen, not by the GUI.
+    Panel table;
+    Button& back;
+    Text timeHeader;
+    Text dateHeader;
+    Text linesHeader;
+    uint32_t firstRow = 0;
+    uint32_t selected = 0;
+    std::vector<Text> values;
+    // The store's own list: sorting here reorders what the next save writes.
+    std::vector<SavedGame>& records;
+    Text title;
+    Text emptyNotice;
+    Text info;
+    Text position;
+};
