@@ -105,7 +105,8 @@ void SprintTimes::genValues() {
             cell(String(sdscatprintf(sdsempty(), "%.3fs", record.time)), 0.8f, TIME_COLUMN, y));
         char date[40];
         formatDate(date, record.date, "%F");
-        values.push_back(cell(String(date), 0.7f, DATE_COLUMN, y));
+        // As a char*, String would adopt the array as an sds buffer.
+        values.push_back(cell(String(static_cast<char const*>(date)), 0.7f, DATE_COLUMN, y));
         values.push_back(cell(String(sdscatfmt(sdsempty(), "%u", unsigned(record.lines))), 0.7f,
                               LINES_COLUMN, y));
     }
