@@ -28,7 +28,7 @@ Textures::Textures() {
     // Blocks fall back to the flat colours; say so once.
     if (!sheet) {
         LOG(ERROR, "Failed to load %s, drawing blocks in flat colours", SHEET_PATH);
-    } else if (!loaded()) {
+    } else if (!complete()) {
         LOG(ERROR, "%s holds %u images, %u needed; drawing blocks in flat colours", SHEET_PATH,
             static_cast<unsigned>(C2D_SpriteSheetCount(sheet)), TYPES);
     }
@@ -49,11 +49,14 @@ C2D_Image Textures::get(unsigned type) {
 }
 
 bool Textures::loaded() {
-    Textures& textures = instance();
-    if (!textures.sheet) {
+    return instance().complete();
+}
+
+bool Textures::complete() const {
+    if (!sheet) {
         return false;
     }
-    for (C2D_Image const& image : textures.images) {
+    for (C2D_Image const& image : images) {
         if (!image.sheet) {
             return false;
         }

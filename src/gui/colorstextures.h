@@ -40,6 +40,8 @@ private:
     Textures();
     ~Textures();
     static Textures& instance();
+    // The sheet loaded and holds all seven images.
+    bool complete() const;
 
     C2D_SpriteSheet sheet = nullptr;
     C2D_Image images[7]{};
