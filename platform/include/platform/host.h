@@ -22,19 +22,23 @@ struct Options {
     std::string inputFile; // headless input script; empty = none
     std::vector<std::pair<long, std::string>> screenshots; // frame -> PNG path
     std::vector<std::pair<long, std::string>> drawLogs;    // frame -> text path
+    bool showVersion = false;                              // --version given (main prints it)
 };
 
-// Parses the host options. On success returns true. On --help/--version sets `exitNow`
-// and prints; on a bad option prints one line naming the problem to stderr and sets
+// Parses the host options. On success returns true. On --help prints the help and sets
+// `exitNow`; on --version sets `exitNow` and `showVersion` (main prints the version); on a
+// bad option prints one line naming the problem to stderr, sets `exitNow` and sets
 // `exitStatus` to 2.
 bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitStatus);
 // Text of --help (lists options and the default keyboard map).
 std::string helpText();
 
-// Sets up the layer for a run: folders, the input script, window or headless frame
-// buffers. Returns false (with a one-line message on stderr) on bad input scripts etc.
+// Sets up the layer for a run: folders (the SD folder is created), the input script,
+// the window or the headless canvas, SIGINT/SIGTERM. Returns false (with a one-line
+// message on stderr) on a bad input script or when no window can be opened.
 bool init(const Options& options);
-// Ends the run: closes the window, writes pending outputs.
+// Ends the run: closes the window. Afterwards drawing calls do nothing and file calls
+// keep working (the game's statics are destroyed after this). Safe to call twice.
 void shutdown();
 
 // The whole host: parses argv, sets up the layer, runs entry() (the game), shuts down.
@@ -44,12 +48,19 @@ int main(int argc, char** argv, const char* version, int (*entry)());
 
 // ---- hooks for in-process tests (headless only) ----
 
-// Headless set-up with the given folders and no script; virtual clock at clockMs.
+// Headless set-up with the given folders and no script; virtual clock at 0, osGetTime
+// at clockMs; aptMainLoop stays true. May be called again to start over.
 void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs = 0);
-// What the next hidScanInput latches: held buttons and an optional touch.
+// What hidScanInput latches from the next scan on (until the next call): held buttons
+// and an optional touch (KEY_TOUCH is added while touched).
 void setNextScan(u32 held, bool touched = false, u16 x = 0, u16 y = 0);
-// Queues an answer for the next software keyboard; `cancel` closes it without text.
+// Queues an answer for a software keyboard (answers are used in order); `cancel` closes
+// it without text. With none queued the keyboard is cancelled.
 void pushKeyboardAnswer(const std::string& text, bool cancel = false);
+
+// PNG of both screens (400x480, as --screenshot writes it) as they stand after the most
+// recently ended frame. False when it cannot be written.
+bool writeScreenshot(const std::string& path);
 
 // The draw log lines of the most recently ended frame, in render order.
 std::vector<std::string> lastFrameLog();

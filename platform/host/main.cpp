@@ -1,0 +1,8 @@
+// The desktop program: host options and device set-up around the game's entry.
+#include "blokfal.h"
+#include "commit.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+    return host::main(argc, argv, "1.6.9-" BLOKFAL_COMMIT, blokfalMain);
+}

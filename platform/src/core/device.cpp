@@ -1,0 +1,68 @@
+// The device's state: swapping backends at start-up and shut-down, scans, frame ends.
+#include "core/device.h"
+
+#include "headless/headless.h"
+
+namespace platform {
+
+Device& Device::get() {
+    static Device* device = new Device;
+    return *device;
+}
+
+namespace {
+
+// Until the host installs its backend: no input, a still clock, no end.
+std::unique_ptr<Backend> defaultBackend() {
+    HeadlessConfig config;
+    config.test = true;
+    return std::make_unique<HeadlessBackend>(std::move(config));
+}
+
+} // namespace
+
+Device::Device() : current(defaultBackend()) {}
+
+void Device::install(std::unique_ptr<Backend> backend) {
+    if (current) {
+        current->close();
+    }
+    current = std::move(backend);
+    hid = HidLatch{};
+    draw = DrawCore{};
+    framesEnded = 0;
+    lastFrame = Frame{};
+    halted.store(false);
+    quit.store(false);
+}
+
+void Device::stop() {
+    if (halted.exchange(true)) {
+        return;
+    }
+    current->close();
+}
+
+void Device::scanInput() {
+    InputSample s = current->scan(++hid.scans);
+    u32 now = s.held & ~u32(KEY_TOUCH);
+    if (s.touched) {
+        now |= KEY_TOUCH;
+    }
+    u32 before = hid.held;
+    hid.held = now;
+    hid.down = now & ~before;
+    hid.up = before & ~now;
+    hid.touch = s.touched ? touchPosition{s.x, s.y} : touchPosition{0, 0};
+}
+
+void Device::endFrame() {
+    if (halted.load()) {
+        return;
+    }
+    lastFrame = draw.endFrame();
+    ++framesEnded;
+    current->frameEnd(lastFrame, framesEnded);
+}
+
+} // namespace platform

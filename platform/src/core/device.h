@@ -1,0 +1,49 @@
+// The device's state in one object: the installed host backend, input latch, draw core.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "core/drawcore.h"
+#include "host/backend.h"
+#include "platform/hid.h"
+
+namespace platform {
+
+struct HidLatch {
+    long scans = 0;
+    u32 held = 0, down = 0, up = 0;
+    touchPosition touch{0, 0};
+};
+
+// Lives for the whole process (never destroyed), so the game's statics can still call
+// the layer while they are destroyed: after stop() drawing calls do nothing.
+class Device {
+public:
+    static Device& get();
+    // The installed backend; a default headless one until the host installs its own.
+    Backend& backend() { return *current; }
+    void install(std::unique_ptr<Backend> backend);
+    void stop();
+    bool stopped() const { return halted.load(); }
+    // SIGINT, SIGTERM and window close land here.
+    void requestQuit() { quit.store(true); }
+    bool quitRequested() const { return quit.load(); }
+    std::atomic<bool>& quitFlag() { return quit; }
+
+    void scanInput();
+    void endFrame();
+
+    HidLatch hid;
+    DrawCore draw;
+    long framesEnded = 0;
+    Frame lastFrame;
+
+private:
+    Device();
+    std::unique_ptr<Backend> current;
+    std::atomic<bool> halted{false};
+    std::atomic<bool> quit{false};
+};
+
+} // namespace platform

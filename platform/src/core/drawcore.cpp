@@ -1,0 +1,165 @@
+// Recording draw calls into per-screen lists and ordering them at the frame's end.
+#include "core/drawcore.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/textbuf.h"
+
+namespace platform {
+
+namespace {
+
+TargetList& listFor(Frame& frame, const C3D_RenderTarget* target) {
+    return target->screen == GFX_BOTTOM ? frame.bottom : frame.top;
+}
+
+Command clearCommand(u32 color) {
+    Command c;
+    c.kind = CommandKind::Clear;
+    c.color = color;
+    return c;
+}
+
+void sortList(TargetList& list) {
+    std::stable_sort(list.commands.begin(), list.commands.end(),
+                     [](const Command& a, const Command& b) {
+                         const float inf = -std::numeric_limits<float>::infinity();
+                         float ka = a.kind == CommandKind::Clear ? inf : a.depth;
+                         float kb = b.kind == CommandKind::Clear ? inf : b.depth;
+                         return ka < kb;
+                     });
+}
+
+} // namespace
+
+void DrawCore::beginFrame() {
+    if (building) {
+        return;
+    }
+    building = true;
+    used = 0;
+    frame = Frame{};
+    for (const auto& [target, color] : pendingClears) {
+        listFor(frame, target).commands.push_back(clearCommand(color));
+    }
+    pendingClears.clear();
+}
+
+void DrawCore::clear(C3D_RenderTarget* target, u32 color) {
+    if (target == nullptr) {
+        return;
+    }
+    if (building) {
+        listFor(frame, target).commands.push_back(clearCommand(color));
+    } else {
+        pendingClears.emplace_back(target, color);
+    }
+}
+
+TargetList* DrawCore::selected() {
+    if (!building || current == nullptr) {
+        return nullptr;
+    }
+    return &listFor(frame, current);
+}
+
+bool DrawCore::take(size_t objects) {
+    if (used + objects > maxObjects) {
+        return false;
+    }
+    used += objects;
+    return true;
+}
+
+bool DrawCore::rect(float x, float y, float z, float w, float h, u32 color) {
+    TargetList* list = selected();
+    if (list == nullptr || !take(1)) {
+        return false;
+    }
+    Command c;
+    c.kind = CommandKind::Rect;
+    c.x = x;
+    c.y = y;
+    c.w = w;
+    c.h = h;
+    c.depth = z;
+    c.color = color;
+    list->commands.push_back(std::move(c));
+    return true;
+}
+
+bool DrawCore::image(const C2D_Image& img, const C2D_DrawParams& params,
+                     const C2D_ImageTint* tint) {
+    TargetList* list = selected();
+    const SheetData* data = img.sheet != nullptr ? sheetData(img.sheet) : nullptr;
+    if (list == nullptr || data == nullptr || img.index >= data->images.size() || !take(1)) {
+        return false;
+    }
+    Command c;
+    c.kind = CommandKind::Image;
+    c.x = params.pos.x - params.center.x;
+    c.y = params.pos.y - params.center.y;
+    c.w = params.pos.w;
+    c.h = params.pos.h;
+    c.depth = params.depth;
+    c.sheet = sheetShared(img.sheet);
+    c.index = img.index;
+    if (tint != nullptr) {
+        c.tinted = true;
+        c.tintColor = tint->corners[0].color;
+        c.tintBlend = tint->corners[0].blend;
+    }
+    list->commands.push_back(std::move(c));
+    return true;
+}
+
+bool DrawCore::text(const C2D_Text& text, u32 flags, float x, float y, float z, float sx, float sy,
+                    u32 color) {
+    TargetList* list = selected();
+    if (list == nullptr || text.buf == nullptr) {
+        return false;
+    }
+    const std::vector<GlyphRef>& entries = textEntries(text.buf);
+    size_t end = std::min(text.end, entries.size());
+    size_t begin = std::min(text.begin, end);
+    size_t glyphs = 0;
+    for (size_t i = begin; i < end; ++i) {
+        glyphs += entries[i].cp != '\n';
+    }
+    if (!take(glyphs)) {
+        return false;
+    }
+    Command c;
+    c.kind = CommandKind::Text;
+    c.x = x;
+    c.y = y;
+    c.depth = z;
+    c.sx = sx;
+    c.sy = sy;
+    c.flags = flags;
+    c.color = (flags & C2D_WithColor) != 0 ? color : 0xFF000000u;
+    c.glyphBegin = u32(list->glyphs.size());
+    c.glyphCount = u32(end - begin);
+    list->glyphs.insert(list->glyphs.end(), entries.begin() + long(begin),
+                        entries.begin() + long(end));
+    list->commands.push_back(std::move(c));
+    return true;
+}
+
+Frame DrawCore::endFrame() {
+    building = false;
+    current = nullptr;
+    sortList(frame.top);
+    sortList(frame.bottom);
+    return std::move(frame);
+}
+
+void DrawCore::forget(C3D_RenderTarget* target) {
+    std::erase_if(pendingClears, [&](const auto& p) { return p.first == target; });
+    if (current == target) {
+        current = nullptr;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+// The system font: DejaVu Sans with Droid Sans Fallback, plus the button icons.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/command.h"
+#include "platform/types.h"
+
+struct SDL_Surface;
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+enum class GlyphSource : u8 { Missing, Primary, Fallback, Icon };
+
+struct GlyphMetrics {
+    GlyphSource source = GlyphSource::Missing;
+    int advance = 0;
+    int minx = 0;
+};
+
+// Opened on first use and kept for the whole process (text is measured before the host
+// starts and after it stops). Main thread only.
+class SystemFont {
+public:
+    static SystemFont& get();
+    static constexpr float LINE_HEIGHT = 30;
+    static constexpr int ICON_ADVANCE = 26;
+    static constexpr int ICON_SIZE = 24;
+    static constexpr u32 ICON_FIRST = 0xE000;
+    static constexpr u32 ICON_LAST = 0xE07C;
+
+    const GlyphMetrics& metrics(u32 cp);
+    // A font glyph or a button icon.
+    bool has(u32 cp);
+    // The glyph in white on transparent (ARGB8888), or null for nothing to draw. The
+    // surface's top-left lies at (pen + dx, line top + dy). The caller frees it.
+    SDL_Surface* render(u32 cp, int& dx, int& dy);
+
+private:
+    SystemFont();
+    TTF_Font* primary = nullptr;
+    TTF_Font* fallback = nullptr;
+    TTF_Font* label = nullptr; // icon captions
+    std::unordered_map<u32, GlyphMetrics> cache;
+};
+
+// Lays out UTF-8 at scale 1 (for the layer's own dialogs); returns the widest line.
+float layoutText(std::string_view utf8, std::vector<GlyphRef>& out);
+
+// Decodes one code point and advances p; a malformed sequence gives U+FFFD for one byte.
+u32 decodeUtf8(const char*& p);
+void appendUtf8(std::string& out, u32 cp);
+
+// White button icon for a code point of U+E000..U+E07C (ARGB8888, ICON_SIZE square).
+SDL_Surface* renderIcon(u32 cp, TTF_Font* label);
+
+} // namespace platform

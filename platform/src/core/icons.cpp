@@ -1,0 +1,150 @@
+// Button icons for the private-use glyphs the console's font has and desktop fonts lack.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/font.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int N = SystemFont::ICON_SIZE;
+constexpr int SUB = 4; // samples per axis per pixel
+
+using Shape = std::function<float(float x, float y)>; // coverage 0..1 at a point
+
+float circle(float x, float y, float cx, float cy, float r) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r ? 1.0f : 0.0f;
+}
+
+float roundedRect(float x, float y, float x0, float y0, float x1, float y1, float r) {
+    float qx = std::max({x0 + r - x, 0.0f, x - (x1 - r)});
+    float qy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+    if (x < x0 || x > x1 || y < y0 || y > y1) {
+        return 0;
+    }
+    return qx * qx + qy * qy <= r * r ? 1.0f : 0.0f;
+}
+
+const char* captionOf(u32 cp) {
+    switch (cp) {
+    case 0xE000:
+        return "A";
+    case 0xE001:
+        return "B";
+    case 0xE002:
+        return "X";
+    case 0xE003:
+        return "Y";
+    case 0xE004:
+        return "L";
+    case 0xE005:
+        return "R";
+    case 0xE054:
+        return "ZL";
+    case 0xE055:
+        return "ZR";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    const float c = N * 0.5f;
+    Shape shape;
+    Shape cut; // taken out of the shape, so the background shows through
+    if (cp >= 0xE000 && cp <= 0xE003) {
+        shape = [=](float x, float y) { return circle(x, y, c, c, c - 0.5f); };
+    } else if (cp == 0xE004 || cp == 0xE005 || cp == 0xE054 || cp == 0xE055) {
+        shape = [=](float x, float y) { return roundedRect(x, y, 0.5f, 3, N - 0.5f, N - 3, 6); };
+    } else if (cp >= 0xE079 && cp <= 0xE07C) {
+        // A D-pad: the pressed arm solid, the rest faint.
+        const int dir = int(cp - 0xE079);
+        shape = [=](float x, float y) {
+            float w = N / 3.0f;
+            bool vertical = x >= w && x <= 2 * w;
+            bool horizontal = y >= w && y <= 2 * w;
+            if (!vertical && !horizontal) {
+                return 0.0f;
+            }
+            bool pressed = (dir == 0 && y < w) || (dir == 1 && y > 2 * w) || (dir == 2 && x < w) ||
+                           (dir == 3 && x > 2 * w);
+            return pressed ? 1.0f : 0.45f;
+        };
+    } else if (cp == 0xE01D) {
+        // Touch: a screen with a tap mark.
+        shape = [=](float x, float y) { return roundedRect(x, y, 1, 3, N - 1, N - 3, 3); };
+        cut = [=](float x, float y) { return circle(x, y, c, c, 4.5f); };
+    } else {
+        shape = [=](float x, float y) { return roundedRect(x, y, 2, 2, N - 2, N - 2, 5); };
+    }
+
+    std::vector<float> alpha(size_t(N) * N);
+    for (int py = 0; py < N; ++py) {
+        for (int px = 0; px < N; ++px) {
+            float sum = 0;
+            for (int sy = 0; sy < SUB; ++sy) {
+                for (int sx = 0; sx < SUB; ++sx) {
+                    float x = px + (sx + 0.5f) / SUB, y = py + (sy + 0.5f) / SUB;
+                    float a = shape(x, y);
+                    if (cut) {
+                        a *= 1 - cut(x, y);
+                    }
+                    sum += a;
+                }
+            }
+            alpha[size_t(py) * N + px] = sum / (SUB * SUB);
+        }
+    }
+
+    const char* caption = captionOf(cp);
+    if (caption != nullptr && label != nullptr) {
+        SDL_Surface* text = TTF_RenderUTF8_Blended(label, caption, SDL_Color{255, 255, 255, 255});
+        if (text != nullptr) {
+            SDL_Surface* t = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(text);
+            if (t != nullptr) {
+                SDL_LockSurface(t);
+                const int ox = (N - t->w) / 2, oy = (N - t->h) / 2;
+                for (int y = 0; y < t->h; ++y) {
+                    const auto* row = reinterpret_cast<const u32*>(
+                        static_cast<const u8*>(t->pixels) + size_t(y) * t->pitch);
+                    for (int x = 0; x < t->w; ++x) {
+                        int tx = ox + x, ty = oy + y;
+                        if (tx < 0 || ty < 0 || tx >= N || ty >= N) {
+                            continue;
+                        }
+                        float la = float(row[x] >> 24) / 255.0f;
+                        alpha[size_t(ty) * N + tx] *= 1 - la;
+                    }
+                }
+                SDL_UnlockSurface(t);
+                SDL_FreeSurface(t);
+            }
+        }
+    }
+
+    SDL_LockSurface(s);
+    for (int y = 0; y < N; ++y) {
+        auto* row = reinterpret_cast<u32*>(static_cast<u8*>(s->pixels) + size_t(y) * s->pitch);
+        for (int x = 0; x < N; ++x) {
+            u32 a = u32(std::lround(alpha[size_t(y) * N + x] * 255.0f));
+            row[x] = (a << 24) | 0x00FFFFFFu;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+} // namespace platform

@@ -1,0 +1,144 @@
+// The headless backend: deterministic time and input, outputs written at frame ends.
+#include "headless/headless.h"
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "core/drawlog.h"
+#include "platform/svc.h"
+#include "render/canvas.h"
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend(HeadlessConfig configIn) : config(std::move(configIn)) {
+    answers.assign(config.script.answers.begin(), config.script.answers.end());
+    if (!config.script.rules.empty()) {
+        lastRuleScan = config.script.rules.back().scan;
+    }
+    if (config.test) {
+        endAfter = -1;
+    } else if (config.frames > 0) {
+        endAfter = config.frames;
+    } else if (!config.scripted || config.script.rules.empty()) {
+        // Nothing would ever end the run: one frame.
+        endAfter = 1;
+    }
+}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+InputSample HeadlessBackend::scan(long scan) {
+    if (config.test) {
+        return testSample;
+    }
+    const std::vector<ScriptRule>& rules = config.script.rules;
+    while (rule < rules.size() && rules[rule].scan <= scan) {
+        ++rule;
+    }
+    if (config.frames <= 0 && config.scripted && endAfter < 0 && lastRuleScan > 0 &&
+        scan >= lastRuleScan) {
+        // The last rule took effect in the frame being built: one more frame, then stop.
+        endAfter = framesSoFar + 2;
+    }
+    return rule == 0 ? InputSample{} : rules[rule - 1].sample;
+}
+
+u64 HeadlessBackend::ticks() const {
+    const u64 k = framesEnded.load();
+    const unsigned __int128 s = sleptNs.load();
+    return k * SYSCLOCK_ARM11 / 60 + u64(s * SYSCLOCK_ARM11 / 1000000000u);
+}
+
+void HeadlessBackend::sleep(s64 ns) {
+    if (ns > 0) {
+        sleptNs += u64(ns);
+    }
+    std::this_thread::yield();
+}
+
+u64 HeadlessBackend::wallMs() const {
+    return config.clockMs + ticks() * 1000 / SYSCLOCK_ARM11;
+}
+
+bool HeadlessBackend::running() {
+    return endAfter < 0 || framesSoFar < endAfter;
+}
+
+void HeadlessBackend::frameEnd(const Frame& frame, long number) {
+    framesSoFar = number;
+    ++framesEnded;
+    for (const auto& [n, path] : config.drawLogs) {
+        if (n != number) {
+            continue;
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : formatFrame(frame)) {
+            out << line << '\n';
+        }
+        if (!out) {
+            std::fprintf(stderr, "blokfal: cannot write draw log %s\n", path.c_str());
+        }
+    }
+    keepForScreenshots(frame, number);
+}
+
+void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
+    bool later = config.test, now = false;
+    for (const auto& [n, path] : config.screenshots) {
+        later = later || n > number;
+        now = now || n == number;
+    }
+    if (!later && !now) {
+        undrawn.clear();
+        return;
+    }
+    for (const TargetList* list : {&frame.top, &frame.bottom}) {
+        if (list->coversTarget()) {
+            std::erase_if(undrawn, [&](const TargetList& l) { return l.screen == list->screen; });
+        }
+        if (!list->commands.empty()) {
+            undrawn.push_back(*list);
+        }
+    }
+    for (const auto& [n, path] : config.screenshots) {
+        if (n == number && !screenshot(path)) {
+            std::fprintf(stderr, "blokfal: cannot write screenshot %s\n", path.c_str());
+        }
+    }
+}
+
+bool HeadlessBackend::drawPending() {
+    if (!canvas) {
+        canvas = std::make_unique<Canvas>();
+    }
+    for (const TargetList& list : undrawn) {
+        canvas->draw(list);
+    }
+    undrawn.clear();
+    return true;
+}
+
+bool HeadlessBackend::screenshot(const std::string& path) {
+    return drawPending() && canvas->savePng(path);
+}
+
+KeyboardAnswer HeadlessBackend::keyboard(const SwkbdState& state) {
+    if (answers.empty()) {
+        return {SWKBD_BUTTON_NONE, ""};
+    }
+    KeyboardAnswer a = std::move(answers.front());
+    answers.pop_front();
+    const bool blank = a.text.find_first_not_of(" \t") == std::string::npos;
+    if (a.button != SWKBD_BUTTON_NONE && blank && state.validInput != SWKBD_ANYTHING) {
+        // The keyboard would not close on an empty or blank entry: treat it as given up.
+        return {SWKBD_BUTTON_NONE, ""};
+    }
+    return a;
+}
+
+void HeadlessBackend::close() {
+    canvas.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+// Input scripts for headless runs: held buttons and touches by scan, keyboard answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+
+namespace platform {
+
+struct ScriptRule {
+    long scan = 0; // from this scan on (until the next rule)
+    InputSample sample;
+};
+
+struct InputScript {
+    std::vector<ScriptRule> rules;       // scans non-decreasing
+    std::vector<KeyboardAnswer> answers; // in file order
+};
+
+// Parses a script. On a malformed line returns false with "NAME:LINE: problem".
+bool parseScript(const std::string& text, const std::string& name, InputScript& out,
+                 std::string& error);
+// Reads and parses a file; a file that cannot be read is an error too.
+bool loadScript(const std::string& path, InputScript& out, std::string& error);
+
+// The button bit of a KEY_ name without its prefix ("DUP", "CPAD_LEFT", "UP"); 0 if none.
+u32 buttonByName(const std::string& name);
+
+} // namespace platform

@@ -1,0 +1,47 @@
+// The one seam between the device layer and the host: input, time, frames, keyboard.
+#pragma once
+
+#include <string>
+
+#include "core/command.h"
+#include "platform/swkbd.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// What one input scan sees.
+struct InputSample {
+    u32 held = 0;
+    bool touched = false;
+    u16 x = 0, y = 0;
+};
+
+struct KeyboardAnswer {
+    SwkbdButton button = SWKBD_BUTTON_NONE;
+    std::string text;
+};
+
+// A windowed and a headless implementation; the host installs one at start-up.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Scan number `scan` (counted from 1).
+    virtual InputSample scan(long scan) = 0;
+    // Ticks since start-up; callable from any thread.
+    virtual u64 ticks() const = 0;
+    virtual void sleep(s64 ns) = 0;
+    // Wall-clock milliseconds; callable from any thread.
+    virtual u64 wallMs() const = 0;
+    // False once the run must end (aptMainLoop).
+    virtual bool running() = 0;
+    // Frame `number` (counted from 1) has ended: its sorted lists.
+    virtual void frameEnd(const Frame& frame, long number) = 0;
+    // Blocks until the software keyboard closes.
+    virtual KeyboardAnswer keyboard(const SwkbdState& state) = 0;
+    // A sheet was freed: drop its textures.
+    virtual void forgetSheet(u64 sheetId) { (void)sheetId; }
+    // Host shut-down: let go of the window and renderer; calls after this are harmless.
+    virtual void close() {}
+};
+
+} // namespace platform

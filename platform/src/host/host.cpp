@@ -1,0 +1,198 @@
+// The host: start-up of the device layer for a run (window or headless), shut-down,
+// the whole program around the game's entry, and the in-process test hooks.
+#include "platform/host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/device.h"
+#include "core/drawlog.h"
+#include "core/folders.h"
+#include "headless/headless.h"
+#include "window/window.h"
+
+namespace host {
+
+namespace {
+
+using platform::Device;
+
+// What the host itself set up, so shut-down undoes exactly that.
+struct HostState {
+    bool running = false;
+    bool sdlStarted = false;
+    platform::HeadlessBackend* headless = nullptr; // the installed one, for the test hooks
+    int initFailure = 2;
+};
+
+HostState& state() {
+    static HostState* s = new HostState;
+    return *s;
+}
+
+std::atomic<bool>* quitFlag = nullptr;
+
+extern "C" void onSignal(int sig) {
+    if (quitFlag != nullptr && !quitFlag->exchange(true)) {
+        return;
+    }
+    // A second signal while the game winds down: give up at once.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void installSignals() {
+    quitFlag = &Device::get().quitFlag();
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+u64 realClockMs() {
+    using namespace std::chrono;
+    return u64(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void setFolders(const std::string& sdmc, const std::string& romfs) {
+    std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
+    std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
+    std::error_code ec;
+    std::filesystem::create_directories(sd, ec);
+    platform::Folders::get().set(sd, rom);
+}
+
+void shutdownAtExit() {
+    shutdown();
+}
+
+} // namespace
+
+bool init(const Options& options) {
+    HostState& s = state();
+    s.initFailure = 2;
+    setFolders(options.sdmc, options.romfs);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (options.headless) {
+        platform::HeadlessConfig config;
+        config.clockMs = options.clockSet ? options.clockMs : realClockMs();
+        config.frames = options.frames;
+        config.screenshots = options.screenshots;
+        config.drawLogs = options.drawLogs;
+        if (!options.inputFile.empty()) {
+            std::string error;
+            if (!platform::loadScript(options.inputFile, config.script, error)) {
+                std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+                return false;
+            }
+            config.scripted = true;
+        }
+        auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
+        s.headless = backend.get();
+        Device::get().install(std::move(backend));
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
+            s.initFailure = 1;
+            return false;
+        }
+        s.sdlStarted = true;
+        std::string error;
+        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error);
+        if (!backend) {
+            std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+            SDL_Quit();
+            s.sdlStarted = false;
+            s.initFailure = 1;
+            return false;
+        }
+        s.headless = nullptr;
+        Device::get().install(std::move(backend));
+    }
+    IMG_Init(IMG_INIT_PNG);
+    installSignals();
+    if (!s.running) {
+        std::atexit(shutdownAtExit);
+    }
+    s.running = true;
+    return true;
+}
+
+void shutdown() {
+    HostState& s = state();
+    if (!s.running) {
+        return;
+    }
+    s.running = false;
+    Device::get().stop();
+    s.headless = nullptr;
+    if (s.sdlStarted) {
+        SDL_Quit();
+        s.sdlStarted = false;
+    }
+}
+
+int main(int argc, char** argv, const char* version, int (*entry)()) {
+    Options options;
+    bool exitNow = false;
+    int status = 0;
+    parseOptions(argc, argv, options, exitNow, status);
+    if (exitNow) {
+        if (status == 0 && options.showVersion) {
+            std::printf("blokfal %s\n", version);
+        }
+        return status;
+    }
+    if (!init(options)) {
+        return state().initFailure;
+    }
+    status = entry();
+    shutdown();
+    return status;
+}
+
+void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs) {
+    setFolders(sdmc, romfs);
+    platform::HeadlessConfig config;
+    config.test = true;
+    config.clockMs = clockMs;
+    auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
+    state().headless = backend.get();
+    Device::get().install(std::move(backend));
+    state().running = true;
+}
+
+void setNextScan(u32 held, bool touched, u16 x, u16 y) {
+    if (state().headless != nullptr) {
+        state().headless->setNext(platform::InputSample{held, touched, x, y});
+    }
+}
+
+void pushKeyboardAnswer(const std::string& text, bool cancel) {
+    if (state().headless != nullptr) {
+        state().headless->pushAnswer(
+            {cancel ? SWKBD_BUTTON_NONE : SWKBD_BUTTON_CONFIRM, cancel ? "" : text});
+    }
+}
+
+bool writeScreenshot(const std::string& path) {
+    return state().headless != nullptr && state().headless->screenshot(path);
+}
+
+std::vector<std::string> lastFrameLog() {
+    return platform::formatFrame(Device::get().lastFrame);
+}
+
+long framesEnded() {
+    return Device::get().framesEnded;
+}
+
+} // namespace host

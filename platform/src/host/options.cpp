@@ -1,0 +1,223 @@
+// The host's command line: parsing, and the --help text with the keyboard map.
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "platform/host.h"
+
+namespace host {
+
+namespace {
+
+bool number(const std::string& s, long long& out) {
+    if (s.empty() || s[0] == '+' || s[0] == '-') {
+        return false;
+    }
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+bool endsWithPng(const std::string& s) {
+    if (s.size() < 5) {
+        return false;
+    }
+    std::string ext = s.substr(s.size() - 4);
+    for (char& c : ext) {
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ext == ".png";
+}
+
+} // namespace
+
+std::string helpText() {
+    return "Usage:\n"
+           "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N]\n"
+           "  blokfal --headless [--input FILE] [--frames N] [--clock-ms MS]\n"
+           "          [--screenshot N:FILE.png]... [--draw-log N:FILE]... [--sdmc DIR] [--romfs "
+           "DIR]\n"
+           "  blokfal --help | --version\n"
+           "\n"
+           "Options:\n"
+           "  --sdmc DIR              folder behind sdmc:/ (default $XDG_DATA_HOME/blokfal/sdmc,\n"
+           "                          else ~/.local/share/blokfal/sdmc)\n"
+           "  --romfs DIR             folder behind romfs:/ (default: romfs next to the program,\n"
+           "                          else the installed data folder)\n"
+           "  --scale N               window scale, 1 to 8 (default 2)\n"
+           "  --headless              no window and no waiting: a virtual clock, 1/60 s a frame\n"
+           "  --input FILE            headless input script (one rule per line, # comments):\n"
+           "                            <scan> <BUTTON>...              hold buttons from that "
+           "scan on\n"
+           "                            <scan> touch <x> <y> [<BUTTON>...]  touch the bottom "
+           "screen\n"
+           "                            kbd <text>                      next software keyboard "
+           "answer\n"
+           "                                                            (kbd alone cancels)\n"
+           "                          buttons: A B X Y L R ZL ZR START SELECT DUP DDOWN DLEFT "
+           "DRIGHT\n"
+           "                          CPAD_UP CPAD_DOWN CPAD_LEFT CPAD_RIGHT CSTICK_UP "
+           "CSTICK_DOWN\n"
+           "                          CSTICK_LEFT CSTICK_RIGHT UP DOWN LEFT RIGHT\n"
+           "  --frames N              end the headless run after frame N; without it the run "
+           "ends\n"
+           "                          one frame after the script's last rule took effect, and\n"
+           "                          after frame 1 when there is no script\n"
+           "  --clock-ms MS           wall clock at start in milliseconds (default: the real "
+           "clock)\n"
+           "  --screenshot N:FILE.png after frame N, a PNG of both screens (400x480)\n"
+           "  --draw-log N:FILE       the draw commands of frame N, one line each\n"
+           "  --help                  this text\n"
+           "  --version               the version\n"
+           "\n"
+           "Keyboard:\n"
+           "  arrows      D-pad\n"
+           "  X           B (rotate clockwise, back)\n"
+           "  Z           Y (rotate counter-clockwise)\n"
+           "  C           A (hold, confirm)\n"
+           "  V           X\n"
+           "  Space       circle pad up (hard drop)\n"
+           "  A / S       L / R\n"
+           "  Q / W       ZL / ZR\n"
+           "  Enter       START\n"
+           "  Backspace   SELECT\n"
+           "  Escape      B\n"
+           "  mouse       touch on the bottom screen (left button)\n"
+           "Game controllers: buttons by position (right A, bottom B, top X, left Y), shoulders\n"
+           "L/R, triggers ZL/ZR, left stick circle pad, right stick C-stick, D-pad, Start/Back\n"
+           "START/SELECT.\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitStatus) {
+    out = Options{};
+    exitNow = false;
+    exitStatus = 0;
+    bool scaleGiven = false;
+    std::string headlessOnly;
+    auto fail = [&](const std::string& message) {
+        std::fprintf(stderr, "blokfal: %s\n", message.c_str());
+        exitNow = true;
+        exitStatus = 2;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.starts_with("--")) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.resize(eq);
+                inlineValue = true;
+            }
+        }
+        auto needValue = [&]() {
+            if (inlineValue) {
+                return true;
+            }
+            if (i + 1 >= argc) {
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto frameAndPath = [&](std::vector<std::pair<long, std::string>>& list, bool png) {
+            size_t colon = value.find(':');
+            long long n = 0;
+            if (colon == std::string::npos || !number(value.substr(0, colon), n) || n <= 0 ||
+                colon + 1 >= value.size() || (png && !endsWithPng(value))) {
+                return fail(arg + " wants " + (png ? "N:FILE.png" : "N:FILE") +
+                            " with a frame N from 1, got \"" + value + "\"");
+            }
+            list.emplace_back(long(n), value.substr(colon + 1));
+            return true;
+        };
+        if (arg == "--help") {
+            if (inlineValue) {
+                return fail("--help takes no value");
+            }
+            std::fputs(helpText().c_str(), stdout);
+            exitNow = true;
+            return true;
+        }
+        if (arg == "--version") {
+            if (inlineValue) {
+                return fail("--version takes no value");
+            }
+            out.showVersion = true;
+            exitNow = true;
+            return true;
+        }
+        if (arg == "--headless") {
+            if (inlineValue) {
+                return fail("--headless takes no value");
+            }
+            out.headless = true;
+            continue;
+        }
+        const bool known = arg == "--sdmc" || arg == "--romfs" || arg == "--scale" ||
+                           arg == "--clock-ms" || arg == "--frames" || arg == "--input" ||
+                           arg == "--screenshot" || arg == "--draw-log";
+        if (!known) {
+            if (arg.starts_with("-")) {
+                return fail("unknown option " + arg);
+            }
+            return fail("unexpected argument \"" + arg + "\"");
+        }
+        if (!needValue()) {
+            return fail(arg + " needs a value");
+        }
+        long long n = 0;
+        if (arg == "--sdmc" || arg == "--romfs") {
+            if (value.empty()) {
+                return fail(arg + " needs a folder");
+            }
+            (arg == "--sdmc" ? out.sdmc : out.romfs) = value;
+        } else if (arg == "--scale") {
+            if (!number(value, n) || n < 1 || n > 8) {
+                return fail("--scale wants a whole number from 1 to 8, got \"" + value + "\"");
+            }
+            out.scale = int(n);
+            scaleGiven = true;
+        } else if (arg == "--clock-ms") {
+            if (!number(value, n)) {
+                return fail("--clock-ms wants milliseconds (a whole number), got \"" + value +
+                            "\"");
+            }
+            out.clockSet = true;
+            out.clockMs = u64(n);
+            headlessOnly = arg;
+        } else if (arg == "--frames") {
+            if (!number(value, n) || n < 1) {
+                return fail("--frames wants a whole number from 1, got \"" + value + "\"");
+            }
+            out.frames = long(n);
+            headlessOnly = arg;
+        } else if (arg == "--input") {
+            if (value.empty()) {
+                return fail("--input needs a file");
+            }
+            out.inputFile = value;
+            headlessOnly = arg;
+        } else if (arg == "--screenshot") {
+            if (!frameAndPath(out.screenshots, true)) {
+                return false;
+            }
+            headlessOnly = arg;
+        } else if (arg == "--draw-log") {
+            if (!frameAndPath(out.drawLogs, false)) {
+                return false;
+            }
+            headlessOnly = arg;
+        }
+    }
+    if (!out.headless && !headlessOnly.empty()) {
+        return fail(headlessOnly + " needs --headless");
+    }
+    if (out.headless && scaleGiven) {
+        return fail("--scale is for the window; headless runs have none");
+    }
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,233 @@
+// Rasterising draw commands: pixel centres decide coverage (a rectangle at whole
+// coordinates covers exactly its pixels), images are sampled nearest, glyphs bilinear,
+// and blending is "over" with straight alpha, rounded to the nearest step.
+#include "render/canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/font.h"
+
+namespace platform {
+
+namespace {
+
+u8 red(u32 c) {
+    return u8(c);
+}
+u8 green(u32 c) {
+    return u8(c >> 8);
+}
+u8 blue(u32 c) {
+    return u8(c >> 16);
+}
+u8 alpha(u32 c) {
+    return u8(c >> 24);
+}
+
+// x * y / 255, rounded.
+u32 mul255(u32 x, u32 y) {
+    return (x * y + 127) / 255;
+}
+
+// Pixels whose centres lie in [from, to), clipped to [0, limit).
+void span(float from, float to, int limit, int& first, int& end) {
+    if (to < from) {
+        std::swap(from, to);
+    }
+    first = std::max(0, int(std::ceil(from - 0.5f)));
+    end = std::min(limit, int(std::ceil(to - 0.5f)));
+}
+
+} // namespace
+
+Canvas::Canvas() : rgba(size_t(CANVAS_W) * CANVAS_H * 4, 0) {}
+
+void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
+    if (a == 0) {
+        return;
+    }
+    u8* p = &rgba[(size_t(y) * CANVAS_W + x) * 4];
+    if (a == 255) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = 255;
+        return;
+    }
+    const u32 inv = 255 - a;
+    p[0] = u8((r * a + p[0] * inv + 127) / 255);
+    p[1] = u8((g * a + p[1] * inv + 127) / 255);
+    p[2] = u8((b * a + p[2] * inv + 127) / 255);
+    p[3] = u8(a + mul255(p[3], inv));
+}
+
+void Canvas::fill(const Area& area, const Command& c) {
+    int x0, x1, y0, y1;
+    span(c.x, c.x + c.w, area.w, x0, x1);
+    span(c.y, c.y + c.h, area.h, y0, y1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
+                  alpha(c.color));
+        }
+    }
+}
+
+void Canvas::image(const Area& area, const Command& c) {
+    if (!c.sheet || c.index >= c.sheet->images.size() || c.w == 0 || c.h == 0) {
+        return;
+    }
+    const SheetImage& img = c.sheet->images[c.index];
+    const float blendBy = c.tinted ? std::clamp(c.tintBlend, 0.0f, 1.0f) : 0.0f;
+    const u32 tintAlpha = c.tinted ? alpha(c.tintColor) : 255;
+    const float tint[3] = {float(red(c.tintColor)), float(green(c.tintColor)),
+                           float(blue(c.tintColor))};
+    int x0, x1, y0, y1;
+    span(c.x, c.x + c.w, area.w, x0, x1);
+    span(c.y, c.y + c.h, area.h, y0, y1);
+    for (int y = y0; y < y1; ++y) {
+        int v = int(std::floor((float(y) + 0.5f - c.y) / c.h * float(img.height)));
+        v = std::clamp(v, 0, img.height - 1);
+        for (int x = x0; x < x1; ++x) {
+            int u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
+            u = std::clamp(u, 0, img.width - 1);
+            const u8* s = &img.rgba[(size_t(v) * img.width + u) * 4];
+            u8 rgb[3] = {s[0], s[1], s[2]};
+            if (blendBy > 0) {
+                for (int k = 0; k < 3; ++k) {
+                    rgb[k] = u8(std::lround(float(s[k]) * (1 - blendBy) + tint[k] * blendBy));
+                }
+            }
+            blend(area.x + x, area.y + y, rgb[0], rgb[1], rgb[2], u8(mul255(s[3], tintAlpha)));
+        }
+    }
+}
+
+const Canvas::Bitmap& Canvas::glyph(u32 cp) {
+    auto it = glyphs.find(cp);
+    if (it != glyphs.end()) {
+        return it->second;
+    }
+    Bitmap bm;
+    SDL_Surface* s = SystemFont::get().render(cp, bm.dx, bm.dy);
+    if (s != nullptr) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (argb != nullptr) {
+            bm.w = argb->w;
+            bm.h = argb->h;
+            bm.alpha.resize(size_t(bm.w) * bm.h);
+            SDL_LockSurface(argb);
+            for (int y = 0; y < bm.h; ++y) {
+                const auto* row = reinterpret_cast<const u32*>(
+                    static_cast<const u8*>(argb->pixels) + size_t(y) * argb->pitch);
+                for (int x = 0; x < bm.w; ++x) {
+                    bm.alpha[size_t(y) * bm.w + x] = u8(row[x] >> 24);
+                }
+            }
+            SDL_UnlockSurface(argb);
+            SDL_FreeSurface(argb);
+        }
+    }
+    return glyphs.emplace(cp, std::move(bm)).first->second;
+}
+
+void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
+    if (c.sx <= 0 || c.sy <= 0) {
+        return;
+    }
+    for (u32 i = 0; i < c.glyphCount; ++i) {
+        const GlyphRef& ref = list.glyphs[c.glyphBegin + i];
+        if (ref.cp == '\n') {
+            continue;
+        }
+        const Bitmap& g = glyph(ref.cp);
+        if (g.alpha.empty()) {
+            continue;
+        }
+        const float gx = c.x + (ref.x + float(g.dx)) * c.sx;
+        const float gy = c.y + (float(ref.line) * SystemFont::LINE_HEIGHT + float(g.dy)) * c.sy;
+        int x0, x1, y0, y1;
+        span(gx, gx + float(g.w) * c.sx, area.w, x0, x1);
+        span(gy, gy + float(g.h) * c.sy, area.h, y0, y1);
+        auto at = [&](int u, int v) -> float {
+            if (u < 0 || v < 0 || u >= g.w || v >= g.h) {
+                return 0;
+            }
+            return g.alpha[size_t(v) * g.w + u];
+        };
+        for (int y = y0; y < y1; ++y) {
+            const float fv = (float(y) + 0.5f - gy) / c.sy - 0.5f;
+            const int v = int(std::floor(fv));
+            const float tv = fv - float(v);
+            for (int x = x0; x < x1; ++x) {
+                const float fu = (float(x) + 0.5f - gx) / c.sx - 0.5f;
+                const int u = int(std::floor(fu));
+                const float tu = fu - float(u);
+                const float a = (at(u, v) * (1 - tu) + at(u + 1, v) * tu) * (1 - tv) +
+                                (at(u, v + 1) * (1 - tu) + at(u + 1, v + 1) * tu) * tv;
+                const u32 coverage = u32(std::lround(a));
+                blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
+                      u8(mul255(coverage, alpha(c.color))));
+            }
+        }
+    }
+}
+
+void Canvas::draw(const TargetList& list) {
+    const Area area =
+        list.screen == GFX_BOTTOM ? Area{BOTTOM_X, BOTTOM_Y, 320, 240} : Area{0, 0, CANVAS_W, 240};
+    for (const Command& c : list.commands) {
+        switch (c.kind) {
+        case CommandKind::Clear:
+            for (int y = 0; y < area.h; ++y) {
+                u8* p = &rgba[(size_t(area.y + y) * CANVAS_W + area.x) * 4];
+                for (int x = 0; x < area.w; ++x, p += 4) {
+                    p[0] = red(c.color);
+                    p[1] = green(c.color);
+                    p[2] = blue(c.color);
+                    p[3] = alpha(c.color);
+                }
+            }
+            break;
+        case CommandKind::Rect:
+            fill(area, c);
+            break;
+        case CommandKind::Image:
+            image(area, c);
+            break;
+        case CommandKind::Text:
+            text(area, list, c);
+            break;
+        }
+    }
+}
+
+bool Canvas::savePng(const std::string& path) const {
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, CANVAS_W, CANVAS_H, 32, SDL_PIXELFORMAT_RGBA32);
+    if (out == nullptr) {
+        return false;
+    }
+    SDL_LockSurface(out);
+    for (int y = 0; y < CANVAS_H; ++y) {
+        const u8* s = &rgba[size_t(y) * CANVAS_W * 4];
+        u8* d = static_cast<u8*>(out->pixels) + size_t(y) * out->pitch;
+        for (int x = 0; x < CANVAS_W * 4; x += 4) {
+            for (int k = 0; k < 3; ++k) {
+                d[x + k] = u8(mul255(s[x + k], s[x + 3]));
+            }
+            d[x + 3] = 255;
+        }
+    }
+    SDL_UnlockSurface(out);
+    bool ok = IMG_SavePNG(out, path.c_str()) == 0;
+    SDL_FreeSurface(out);
+    return ok;
+}
+
+} // namespace platform

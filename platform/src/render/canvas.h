@@ -1,0 +1,47 @@
+// The renderer: draws sorted command lists onto a 400x480 RGBA canvas (top screen above
+// the bottom one, which is centred under it) with exact straight-alpha blending. The
+// window shows this canvas and screenshots save it, so both always agree.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/command.h"
+
+namespace platform {
+
+constexpr int CANVAS_W = 400;
+constexpr int CANVAS_H = 480;
+constexpr int BOTTOM_X = 40;
+constexpr int BOTTOM_Y = 240;
+
+class Canvas {
+public:
+    Canvas();
+    void draw(const TargetList& list);
+    // R, G, B, A bytes, rows top first; starts transparent black.
+    const std::vector<u8>& pixels() const { return rgba; }
+    std::vector<u8>& pixels() { return rgba; }
+    // PNG of the canvas composed over opaque black, as the window shows it.
+    bool savePng(const std::string& path) const;
+
+private:
+    struct Bitmap {
+        int w = 0, h = 0, dx = 0, dy = 0;
+        std::vector<u8> alpha;
+    };
+    struct Area {
+        int x, y, w, h; // a screen's place on the canvas
+    };
+    const Bitmap& glyph(u32 cp);
+    void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
+    void fill(const Area& area, const Command& c);
+    void image(const Area& area, const Command& c);
+    void text(const Area& area, const TargetList& list, const Command& c);
+
+    std::vector<u8> rgba;
+    std::unordered_map<u32, Bitmap> glyphs;
+};
+
+} // namespace platform

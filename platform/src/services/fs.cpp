@@ -1,0 +1,173 @@
+// File system calls on device paths, mapped onto the host's romfs and SD folders.
+#include "platform/fs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/folders.h"
+#include "core/handles.h"
+#include "core/results.h"
+
+using platform::DeviceFs;
+using platform::Folders;
+
+namespace {
+
+constexpr FS_Archive SDMC_ARCHIVE = 0x5D;
+
+bool writes(const char* mode) {
+    return std::strpbrk(mode, "wa+") != nullptr;
+}
+
+std::string archivePath(const FS_Path& path) {
+    if (path.type == PATH_EMPTY || path.data == nullptr) {
+        return "/";
+    }
+    const char* s = static_cast<const char*>(path.data);
+    return std::string(s, strnlen(s, path.size));
+}
+
+} // namespace
+
+FS_Path fsMakePath(FS_PathType type, const void* path) {
+    FS_Path out{type, 1, ""};
+    if (type == PATH_ASCII && path != nullptr) {
+        out.data = path;
+        out.size = u32(std::strlen(static_cast<const char*>(path)) + 1);
+    }
+    return out;
+}
+
+Result FSUSER_OpenArchive(FS_Archive* archive, FS_ArchiveID id, FS_Path) {
+    if (archive == nullptr || id != ARCHIVE_SDMC) {
+        return platform::RESULT_INVALID;
+    }
+    *archive = SDMC_ARCHIVE;
+    return 0;
+}
+
+Result FSUSER_OpenDirectory(Handle* handle, FS_Archive archive, FS_Path path) {
+    if (handle == nullptr || archive != SDMC_ARCHIVE) {
+        return platform::RESULT_INVALID;
+    }
+    std::string host = Folders::get().resolveSdmcArchive(archivePath(path));
+    struct stat st {};
+    if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return platform::RESULT_NOT_FOUND;
+    }
+    auto dir = std::make_shared<platform::KernelObject>();
+    dir->kind = platform::KernelObject::Kind::Directory;
+    *handle = platform::Handles::get().add(std::move(dir));
+    return 0;
+}
+
+Result FSDIR_Close(Handle handle) {
+    auto object = platform::Handles::get().find(handle);
+    if (!object || object->kind != platform::KernelObject::Kind::Directory) {
+        return platform::RESULT_INVALID;
+    }
+    platform::Handles::get().close(handle);
+    return 0;
+}
+
+Result FSUSER_CreateDirectory(FS_Archive archive, FS_Path path, u32) {
+    if (archive != SDMC_ARCHIVE) {
+        return platform::RESULT_INVALID;
+    }
+    std::string host = Folders::get().resolveSdmcArchive(archivePath(path));
+    if (host.empty()) {
+        return platform::RESULT_INVALID;
+    }
+    while (host.size() > 1 && host.back() == '/') {
+        host.pop_back();
+    }
+    if (mkdir(host.c_str(), 0777) != 0) {
+        return errno == EEXIST ? platform::RESULT_EXISTS : platform::RESULT_NOT_FOUND;
+    }
+    return 0;
+}
+
+Result FSUSER_CloseArchive(FS_Archive archive) {
+    return archive == SDMC_ARCHIVE ? 0 : platform::RESULT_INVALID;
+}
+
+// The romfs folder is always readable; mounting only keeps the device's call order.
+Result romfsMount(const char*) {
+    return 0;
+}
+Result romfsUnmount(const char*) {
+    return 0;
+}
+
+FILE* devFopen(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    platform::HostPath host = Folders::get().resolve(path);
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (host.fs == DeviceFs::Romfs && writes(mode)) {
+        errno = EROFS;
+        return nullptr;
+    }
+    return std::fopen(host.path.c_str(), mode);
+}
+
+int devAccess(const char* path, int mode) {
+    platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (host.fs == DeviceFs::Romfs && (mode & W_OK) != 0) {
+        errno = EROFS;
+        return -1;
+    }
+    return access(host.path.c_str(), mode);
+}
+
+DIR* devOpendir(const char* path) {
+    platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return opendir(host.path.c_str());
+}
+
+int devRename(const char* from, const char* to) {
+    platform::HostPath a = Folders::get().resolve(from != nullptr ? from : "");
+    platform::HostPath b = Folders::get().resolve(to != nullptr ? to : "");
+    if (a.fs == DeviceFs::None || b.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (a.fs != b.fs) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (a.fs == DeviceFs::Romfs) {
+        errno = EROFS;
+        return -1;
+    }
+    return std::rename(a.path.c_str(), b.path.c_str());
+}
+
+int devRemove(const char* path) {
+    platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (host.fs == DeviceFs::Romfs) {
+        errno = EROFS;
+        return -1;
+    }
+    return std::remove(host.path.c_str());
+}

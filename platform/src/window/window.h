@@ -1,0 +1,15 @@
+// The windowed backend: one SDL window with both screens, keyboard, controllers, mouse.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/backend.h"
+
+namespace platform {
+
+// Opens the window at `scale` (needs SDL's video and game controller subsystems).
+// Null with `error` set when no window can be opened.
+std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error);
+
+} // namespace platform

@@ -1,0 +1,77 @@
+// The host's command line through the real binary: errors, --help, --version.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace {
+
+using testsupport::runBlokfal;
+
+struct BadOptions {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentions; // the message names the problem
+};
+
+TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
+    const std::vector<BadOptions> cases = {
+        {"unknown option", {"--bogus"}, "--bogus"},
+        {"stray argument", {"game.3dsx"}, "game.3dsx"},
+        {"scale without value", {"--scale"}, "--scale"},
+        {"scale zero", {"--scale", "0"}, "--scale"},
+        {"scale nine", {"--scale", "9"}, "--scale"},
+        {"scale not a number", {"--scale", "2x"}, "--scale"},
+        {"frames without headless", {"--frames", "3"}, "--frames"},
+        {"input without headless", {"--input", "x.txt"}, "--input"},
+        {"screenshot without headless", {"--screenshot", "1:a.png"}, "--screenshot"},
+        {"draw log without headless", {"--draw-log", "1:a.txt"}, "--draw-log"},
+        {"clock without headless", {"--clock-ms", "5"}, "--clock-ms"},
+        {"scale with headless", {"--headless", "--scale", "2"}, "--scale"},
+        {"frames zero", {"--headless", "--frames", "0"}, "--frames"},
+        {"frames negative", {"--headless", "--frames", "-2"}, "--frames"},
+        {"clock not a number", {"--headless", "--clock-ms", "soon"}, "--clock-ms"},
+        {"screenshot without frame", {"--headless", "--screenshot", "a.png"}, "--screenshot"},
+        {"screenshot frame zero", {"--headless", "--screenshot", "0:a.png"}, "--screenshot"},
+        {"screenshot not png", {"--headless", "--screenshot", "2:a.bmp"}, "--screenshot"},
+        {"screenshot without file", {"--headless", "--screenshot", "2:"}, "--screenshot"},
+        {"draw log bad frame", {"--headless", "--draw-log", "x:f.txt"}, "--draw-log"},
+        {"sdmc without value", {"--sdmc"}, "--sdmc"},
+        {"missing input file", {"--headless", "--input", "/nonexistent/in.txt"}, "in.txt"},
+    };
+    for (const BadOptions& c : cases) {
+        testsupport::RunResult r = runBlokfal(c.args);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        ASSERT_FALSE(r.err.empty()) << c.name;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
+    testsupport::RunResult r = runBlokfal({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* needle :
+         {"--headless", "--sdmc DIR", "--romfs DIR", "--scale N", "--clock-ms MS", "--frames N",
+          "--input FILE", "--screenshot N:FILE.png", "--draw-log N:FILE", "--version"}) {
+        EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
+    }
+    // One line per mapping: host key, then the button it stands for.
+    for (const char* mapping :
+         {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
+          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Backspace\s+SELECT)", R"(Escape\s+B)",
+          R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)"}) {
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;
+    }
+}
+
+TEST(HostOptions, VersionNamesTheCommit) {
+    testsupport::RunResult r = runBlokfal({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("blokfal 1\\.6\\.9-[0-9a-f]{7}\n"))) << r.out;
+}
+
+} // namespace
