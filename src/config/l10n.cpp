@@ -311,7 +311,9 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
                        "Falling back to English...");
             fallBack = true;
         } else {
-            for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+            // Counted, not compared: RapidJSON's iterator comparison is ambiguous in C++20.
+            auto m = doc.MemberBegin();
+            for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i, ++m) {
                 char const* key = m->name.GetString();
                 if (!m->value.IsString()) {
                     if (isEnglish) {

@@ -649,7 +649,9 @@ protected:
             ADD_FAILURE() << code << ".json is not a JSON object";
             return out;
         }
-        for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
+        // Counted, not compared: RapidJSON's iterator comparison is ambiguous in C++20.
+        auto m = doc.MemberBegin();
+        for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i, ++m) {
             if (!m->value.IsString()) {
                 ADD_FAILURE() << code << ": " << m->name.GetString() << " is not a string";
                 continue;
