@@ -142,9 +142,10 @@ TEST_F(IngameTest, ResetStartsAfreshAndContinuesTheSequence) {
               200);
     EXPECT_EQ(playing->getHold(), PieceType::NONE);
     EXPECT_FALSE(playing->isHoldUsed());
-    // The generator is not re-seeded: the second bag comes next.
+    // The generator is not re-seeded: the second bag is already queued, so the new game
+    // starts with the third.
     EXPECT_EQ(current(), 'J');
-    EXPECT_EQ(queueOf(*playing), "SLIOZT");
+    EXPECT_EQ(queueOf(*playing), "TOLIZS");
 }
 
 TEST_F(IngameTest, PreviewsHoldPieceAndGhostGeometry) {

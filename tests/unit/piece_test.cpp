@@ -43,6 +43,11 @@ protected:
         hidScanInput();
         piece.update(dt, hidKeysDown());
     }
+    // A scan with nothing held, so the next frame's keys count as new presses.
+    void release() {
+        host::setNextScan(0);
+        hidScanInput();
+    }
     // Spawns with the movement settings given (they are read at spawn).
     void settings(unsigned das, unsigned arr, unsigned dropTimer = 5) {
         BaseConfig& config = Game::get().getConfig();
@@ -351,6 +356,7 @@ TEST_F(PieceTest, DasAndArrTiming) {
     };
     for (Case const& c : cases) {
         board.reset();
+        release();
         settings(c.das, c.arr);
         Piece piece(board, PieceType::T);
         piece.pos.x = 7; // against the right wall: seven columns to go
@@ -388,6 +394,7 @@ TEST_F(PieceTest, LeftHasPriorityOverRight) {
     };
     for (Case const& c : cases) {
         board.reset();
+        release();
         settings(c.das, c.arr);
         Piece piece(board, PieceType::T);
         for (int i = 0; i < c.rightFrames; ++i) {
