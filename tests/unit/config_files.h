@@ -1,0 +1,101 @@
+// Helpers for the save-file tests: bytes written as hex, MessagePack strings, log messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/support.h"
+
+namespace savefiles {
+
+// "85 a3 64" -> those bytes; spaces are ignored.
+inline std::string hex(std::string_view text) {
+    std::string bytes;
+    int high = -1;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0) {
+            continue;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(char(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+// A fixstr (under 32 bytes): its length byte, then the bytes.
+inline std::string str(std::string_view text) {
+    return std::string(1, char(0xa0 | text.size())) + std::string(text);
+}
+
+// The default settings file, as the game writes it.
+inline std::string defaultConfigFile() {
+    return hex("85 a3 64 61 73 cc c8 a3 61 72 72 00 a9 64 72 6f 70 54 69 6d 65 72 05 ab 75 73 65 "
+               "54 65 78 74 75 72 65 73 c3 a8 6c 61 6e 67 75 61 67 65 a5 65 6e 5f 55 53");
+}
+
+// The default key bindings file: the seven pairs in action order.
+inline std::string defaultKeybindsFile() {
+    return hex("87 00 ce 20 00 00 20 01 ce 10 00 00 10 02 02 03 cd 08 00 04 ce 80 00 00 80 05 ce "
+               "40 00 00 40 06 cd 04 01");
+}
+
+struct LogLine {
+    std::string level;
+    std::string source; // "src/config.cpp:12"
+    std::string message;
+};
+
+// The lines of a log file, from line `from` on: "<date> <time> <LEVEL> <source>:<line>: msg".
+inline std::vector<LogLine> logLines(const std::string& path, size_t from = 0) {
+    std::vector<LogLine> out;
+    std::vector<std::string> lines = testsupport::splitLines(testsupport::readFile(path));
+    for (size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        // "YYYY-MM-DD HH:MM:SS " is 20 characters, the level is padded to 5 and one space.
+        if (line.size() < 26) {
+            continue;
+        }
+        LogLine parsed;
+        parsed.level = line.substr(20, 5);
+        parsed.level.erase(parsed.level.find_last_not_of(' ') + 1);
+        std::string rest = line.substr(26);
+        size_t colon = rest.find(": ");
+        parsed.source = rest.substr(0, colon);
+        parsed.message = colon == std::string::npos ? "" : rest.substr(colon + 2);
+        out.push_back(parsed);
+    }
+    return out;
+}
+
+// The messages of one level, in order.
+inline std::vector<std::string> messages(const std::vector<LogLine>& lines,
+                                         std::string_view level) {
+    std::vector<std::string> out;
+    for (const LogLine& line : lines) {
+        if (line.level == level) {
+            out.push_back(line.message);
+        }
+    }
+    return out;
+}
+
+inline bool hasMessage(const std::vector<LogLine>& lines, std::string_view message) {
+    for (const LogLine& line : lines) {
+        if (line.message == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace savefiles
