@@ -1,9 +1,92 @@
-// Keybinds: placeholder holding the default bindings until the file store lands.
+// Keybinds: the seven in-game actions mapped to button masks, kept in "keybinds.mp".
 #include "config/keybinds.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
+#include <utility>
 
-Keybinds::Keybinds() : binds(defaults()) {}
+#include "config/savefile.h"
+#include "platform/fs.h"
+#include "util/log.h"
+
+namespace {
+
+char const* const KEYBINDS_PATH = "sdmc:/3ds/blokfal/keybinds.mp";
+
+} // namespace
+
+Keybinds::Keybinds() : binds(defaults()) {
+    LOG(INFO, "Loading keybinds");
+    if (devAccess(KEYBINDS_PATH, F_OK) != 0) {
+        LOG(INFO, "Creating keybinds file");
+        save();
+        return;
+    }
+    mpack_tree_t tree;
+    tree.parseFile(KEYBINDS_PATH);
+    mpack_error_t error = decode(tree, binds);
+    if (error != mpack_ok) {
+        LOG(ERROR, "Failed to decode keybinds, error code %u", unsigned(error));
+        keepBadCopy(KEYBINDS_PATH, tree);
+        save();
+        loadFailed = true;
+        return;
+    }
+    LOG(INFO, "Loaded keybinds");
+}
+
+mpack_error_t Keybinds::decode(mpack_tree_t& tree, Map& binds) {
+    mpack_node_t root = tree.root();
+    for (size_t i = 0; i < root.mapCount(); ++i) {
+        mpack_node_t key = root.keyAt(i);
+        mpack_node_t value = root.valueAt(i);
+        if (key.type() != mpack_type_uint || value.type() != mpack_type_uint) {
+            continue;
+        }
+        unsigned action = key.u8();
+        unsigned long mask = value.u32();
+        // A key or mask too wide is the error; the pairs before it stand.
+        if (tree.error() != mpack_ok) {
+            break;
+        }
+        auto it = binds.find(Action(action));
+        if (it == binds.end()) {
+            LOG(WARN, "Invalid action %d in saved keybinds", int(action));
+            continue;
+        }
+        it->second = mask;
+    }
+    return tree.error();
+}
+
+void Keybinds::serialize(mpack_writer_t& writer) const {
+    // The map's own order changes from run to run; action order keeps the file stable.
+    std::vector<std::pair<Action, unsigned long>> pairs(binds.begin(), binds.end());
+    std::sort(pairs.begin(), pairs.end());
+    writer.startMap(uint32_t(pairs.size()));
+    for (auto const& [action, mask] : pairs) {
+        writer.writeUint(unsigned(action));
+        writer.writeUint(uint32_t(mask));
+    }
+    writer.finishMap();
+}
+
+void Keybinds::save() {
+    LOG(INFO, "Saving keybinds");
+    mpack_writer_t writer;
+    serialize(writer);
+    mpack_error_t error = writer.finish();
+    if (error != mpack_ok) {
+        LOG(ERROR, "Failed to encode keybinds, error code %u", unsigned(error));
+        return;
+    }
+    if (!replaceFile(KEYBINDS_PATH, writer.data(), writer.size())) {
+        LOG(ERROR, "Failed to write %s", KEYBINDS_PATH);
+        return;
+    }
+    LOG(INFO, "Saved keybinds");
+}
 
 unsigned long Keybinds::get(Action action) const {
     auto it = binds.find(action);
@@ -12,8 +95,6 @@ unsigned long Keybinds::get(Action action) const {
     }
     return it->second;
 }
-
-void Keybinds::save() {}
 
 Keybinds::Map const& Keybinds::defaults() {
     static Map const DEFAULT_BINDS = {

@@ -3,6 +3,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "config/mpack.h"
 #include "util/stringview.h"
 
 class Keybinds {
@@ -36,7 +37,14 @@ public:
     Map& all() { return binds; }
     // Writes the file.
     void save();
+    // The map of every binding, pairs in action order.
+    void serialize(mpack_writer_t& writer) const;
     bool failed() const { return loadFailed; }
+
+    // Applies the pairs of a parsed file to binds: pairs of other types are skipped,
+    // unknown actions are logged and skipped. Stops at the decoder's first error, which it
+    // returns.
+    static mpack_error_t decode(mpack_tree_t& tree, Map& binds);
 
     // The default bindings (never modified).
     static Map const& defaults();
