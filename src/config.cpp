@@ -1,14 +1,105 @@
-// Config: the persisted settings. Placeholder until the settings file is read and written.
+// Config: the persisted settings ("config.mp"), owning the other stores.
 #include "config.h"
 
-#include "platform/fs.h"
+#include <cstring>
+#include <unistd.h>
 
+#include "config/savefile.h"
+#include "platform/fs.h"
+#include "util/log.h"
+
+namespace {
+
+char const* const CONFIG_PATH = "sdmc:/3ds/blokfal/config.mp";
+
+// Logs the attempt; the member's value node when it has the wanted type, else a WARN.
+bool member(mpack_node_t root, char const* name, mpack_type_t wanted, mpack_node_t& value) {
+    LOG(INFO, "Setting config member %s", name);
+    value = root.mapOptional(StringView(name, strlen(name)));
+    if (value.type() == wanted) {
+        return true;
+    }
+    LOG(WARN, "Failed to set config member %s; using default", name);
+    return false;
+}
+
+} // namespace
+
+// games logs first and so creates the log and the data directory.
 Config::Config() {
     romfsMount(nullptr);
+    if (devAccess(CONFIG_PATH, F_OK) != 0) {
+        LOG(INFO, "Creating config file");
+        save();
+    } else {
+        mpack_tree_t tree;
+        tree.parseFile(CONFIG_PATH);
+        mpack_error_t error = decode(tree, *this);
+        if (error != mpack_ok) {
+            LOG(ERROR, "Failed to decode config, error code %u", unsigned(error));
+            keepBadCopy(CONFIG_PATH, tree);
+            save();
+            loadFailed = true;
+        } else {
+            LOG(INFO, "Loaded config");
+        }
+    }
+    l10n.loadLanguage(language);
 }
 
 Config::~Config() {
     romfsUnmount(nullptr);
 }
 
-void Config::save() {}
+mpack_error_t Config::decode(mpack_tree_t& tree, BaseConfig& into) {
+    mpack_node_t root = tree.root();
+    mpack_node_t value = root;
+    // A number too wide for 16 bits is the decoder's error and reads as 0.
+    if (member(root, "das", mpack_type_uint, value)) {
+        into.das = value.u16();
+    }
+    if (member(root, "arr", mpack_type_uint, value)) {
+        into.arr = value.u16();
+    }
+    if (member(root, "dropTimer", mpack_type_uint, value)) {
+        into.dropTimer = value.u16();
+    }
+    if (member(root, "useTextures", mpack_type_bool, value)) {
+        into.useTextures = value.boolValue();
+    }
+    if (member(root, "language", mpack_type_str, value)) {
+        into.language = String(value.strData(), unsigned(value.strLength()));
+    }
+    return tree.error();
+}
+
+void Config::serialize(mpack_writer_t& writer) const {
+    writer.startMap(5);
+    writer.writeStr("das");
+    writer.writeUint(das);
+    writer.writeStr("arr");
+    writer.writeUint(arr);
+    writer.writeStr("dropTimer");
+    writer.writeUint(dropTimer);
+    writer.writeStr("useTextures");
+    writer.writeBool(useTextures);
+    writer.writeStr("language");
+    writer.writeStr(language);
+    writer.finishMap();
+}
+
+void Config::save() {
+    LOG(INFO, "Saving config");
+    mpack_writer_t writer;
+    serialize(writer);
+    mpack_error_t error = writer.finish();
+    if (error != mpack_ok) {
+        LOG(ERROR, "Failed to encode config, error code %u", unsigned(error));
+        return;
+    }
+    if (!replaceFile(CONFIG_PATH, writer.data(), writer.size())) {
+        LOG(ERROR, "Failed to write %s", CONFIG_PATH);
+        return;
+    }
+    LOG(INFO, "Saved config");
+}

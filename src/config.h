@@ -6,6 +6,7 @@
 #include "config/games.h"
 #include "config/keybinds.h"
 #include "config/l10n.h"
+#include "config/mpack.h"
 #include "gui/theme.h"
 #include "util/string.h"
 
@@ -29,7 +30,13 @@ public:
 
     // Writes the BaseConfig values (without the theme).
     void save();
+    // The map of the five stored members, in file order.
+    void serialize(mpack_writer_t& writer) const;
     bool failed() const { return loadFailed; }
+
+    // Sets the members of a parsed file into `into`, each member of the wrong type or
+    // absent keeping its value (with a WARN line); returns the decoder's error.
+    static mpack_error_t decode(mpack_tree_t& tree, BaseConfig& into);
 
     Games& getGames() { return games; }
     L10n& getL10n() { return l10n; }
