@@ -9,6 +9,7 @@
 #include "platform/hid.h"
 #include "platform/svc.h"
 #include "platform/thread.h"
+#include "states/loadfailed.h"
 #include "states/startscreen.h"
 
 namespace {
@@ -20,6 +21,17 @@ constexpr u64 THREAD_WAIT_NS = 30'000'000'000ull;
 int blokfalMain() {
     Game& game = Game::get();
     game.pushState(std::make_unique<StartScreen>(), false, false);
+    // One notice per store that failed to load; the last pushed is seen first. The records
+    // load in the background: a failure reported after this check shows no notice.
+    if (game.getConfig().failed()) {
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::CONFIG), false, false);
+    }
+    if (game.getGames().failed()) {
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
+    }
+    if (game.getKeybinds().failed()) {
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::KEYBINDS), false, false);
+    }
 
     u64 last = svcGetSystemTick();
     while (aptMainLoop()) {

@@ -1,0 +1,38 @@
+// LoadFailed: tells the player that a save file could not be read; a tap on "ok" dismisses it.
+#include "states/loadfailed.h"
+
+#include "game.h"
+
+namespace {
+
+constexpr unsigned GUI_WIDTH = 320;
+constexpr unsigned GUI_HEIGHT = 240;
+constexpr float MESSAGE_MAX_SCALE = 0.6f;
+// The button is a square, the GUI's width less 100 on both sides.
+constexpr float BUTTON_SIDE = GUI_WIDTH - 100.0f;
+
+} // namespace
+
+LoadFailed::LoadFailed(FailType type)
+    : message(game.getConfig().getL10n().get(FAILTYPE_TO_KEY[type])), gui(GUI_WIDTH, GUI_HEIGHT),
+      button(gui.add<Button>(Vector2<float>{50.0f, 10.0f}, Vector2<float>{BUTTON_SIDE, BUTTON_SIDE},
+                             game.getConfig().getL10n().get("ok"), true, true)) {
+    message.scale(GUI_WIDTH - 10.0f, MESSAGE_MAX_SCALE);
+    message.align(Text::SCREEN_CENTER, false);
+}
+
+void LoadFailed::update(double dt) {
+    gui.update(dt);
+    if (button.pressed()) {
+        game.popState(false, false);
+    }
+}
+
+void LoadFailed::draw(bool bottom) const {
+    C2D_TargetClear(bottom ? game.getBottom() : game.getTop(), game.getTheme().background);
+    if (bottom) {
+        gui.draw();
+    } else {
+        message.draw(1.0f);
+    }
+}
