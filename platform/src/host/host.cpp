@@ -81,6 +81,10 @@ bool init(const Options& options) {
     s.initFailure = 2;
     setFolders(options.sdmc, options.romfs);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Controller buttons by position (the game's A is the right face button), and a
+    // click that focuses the window still touches.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (options.headless) {
         platform::HeadlessConfig config;
         config.clockMs = options.clockSet ? options.clockMs : realClockMs();

@@ -1,11 +1,416 @@
-// The windowed backend (placeholder while the core settles).
+// The windowed backend: the canvas shown in a resizable window, real time, paced to
+// 60 Hz, input from keyboard, controllers and mouse, and the modal keypad.
 #include "window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include "core/device.h"
+#include "platform/hid.h"
+#include "platform/svc.h"
+#include "render/canvas.h"
+#include "window/keymap.h"
+#include "window/keypad.h"
 
 namespace platform {
 
-std::unique_ptr<Backend> makeWindowBackend(int, u64, std::string& error) {
-    error = "no window yet";
-    return nullptr;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
+// When presents block (vsync), the limiter only holds frames that come in this early, so
+// the display's own rhythm decides and a slightly fast display cannot cause a skip.
+constexpr double VSYNC_BLOCK_MS = 2.0;
+constexpr auto VSYNC_SLACK = std::chrono::milliseconds(4);
+
+struct Placement {
+    float x = 0, y = 0, scale = 1; // output pixels
+};
+
+class WindowBackend : public Backend {
+public:
+    WindowBackend(int scale, u64 wallMsAtStart) : wallStart(wallMsAtStart), scale(scale) {}
+    ~WindowBackend() override { close(); }
+    bool open(std::string& error);
+
+    InputSample scan(long scan) override;
+    u64 ticks() const override;
+    void sleep(s64 ns) override;
+    u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
+    bool running() override { return !closed; }
+    void frameEnd(const Frame& frame, long number) override;
+    KeyboardAnswer keyboard(const SwkbdState& state) override;
+    void close() override;
+
+private:
+    void handle(const SDL_Event& e);
+    void present();
+    void pace(bool presented);
+    Placement placement() const;
+    // Window coordinates to a bottom-screen pixel; false off the bottom screen.
+    bool toTouch(int wx, int wy, u16& px, u16& py) const;
+
+    const Clock::time_point start = Clock::now();
+    const u64 wallStart;
+    const int scale;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Canvas canvas;
+    Frame shown;         // the last frame drawn onto the canvas
+    bool stale = true;   // the canvas must be uploaded and presented
+    bool closed = false; // the window was closed
+    bool vsyncFlag = false;
+    double presentMs = 0; // running average of the time a present blocks
+    Clock::time_point deadline{};
+
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    u32 pressedSinceScan = 0; // quick taps between two scans still count once
+    u32 suppressed = 0;       // keys that closed the keypad, ignored until released
+    bool clickLatched = false;
+    u16 clickX = 0, clickY = 0;
+};
+
+bool WindowBackend::open(std::string& error) {
+    window = SDL_CreateWindow("Blokfal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              CANVAS_W * scale, CANVAS_H * scale, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, CANVAS_W / 2, CANVAS_H / 2);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+        error = std::string("cannot render into the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        vsyncFlag = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                CANVAS_W, CANVAS_H);
+    if (texture == nullptr) {
+        error = std::string("cannot create the screen texture: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_StopTextInput();
+    present();
+    return true;
+}
+
+void WindowBackend::close() {
+    for (auto& [id, pad] : pads) {
+        SDL_GameControllerClose(pad);
+    }
+    pads.clear();
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+u64 WindowBackend::ticks() const {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    return u64((unsigned __int128)u64(ns.count()) * SYSCLOCK_ARM11 / 1000000000u);
+}
+
+void WindowBackend::sleep(s64 ns) {
+    if (ns > 0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    }
+}
+
+void WindowBackend::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        closed = true;
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.repeat == 0) {
+            pressedSinceScan |= keyboardButtons(e.key.keysym.scancode);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads.count(id) != 0) {
+                SDL_GameControllerClose(pad); // already open (reported at start and by event)
+            } else {
+                pads[id] = pad;
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = pads.find(e.cdevice.which);
+        if (it != pads.end()) {
+            SDL_GameControllerClose(it->second);
+            pads.erase(it);
+        }
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+        pressedSinceScan |= controllerButtons(SDL_GameControllerButton(e.cbutton.button));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            clickLatched = toTouch(e.button.x, e.button.y, clickX, clickY);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        stale = true;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        stale = true;
+        break;
+    default:
+        break;
+    }
+}
+
+InputSample WindowBackend::scan(long) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        handle(e);
+    }
+    if (closed || window == nullptr) {
+        return {};
+    }
+    const u32 keys = keyboardHeld();
+    suppressed &= keys;
+    InputSample s;
+    s.held = (keys | pressedSinceScan) & ~suppressed;
+    for (auto& [id, pad] : pads) {
+        s.held |= controllerHeld(pad);
+    }
+    pressedSinceScan = 0;
+
+    int mx = 0, my = 0;
+    const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+    if ((buttons & SDL_BUTTON_LMASK) != 0 && toTouch(mx, my, s.x, s.y)) {
+        s.touched = true;
+    } else if (clickLatched) {
+        // Pressed and released since the last scan: touched for this one scan.
+        s.touched = true;
+        s.x = clickX;
+        s.y = clickY;
+    }
+    clickLatched = false;
+    return s;
+}
+
+Placement WindowBackend::placement() const {
+    int ow = CANVAS_W * scale, oh = CANVAS_H * scale;
+    if (renderer != nullptr) {
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    }
+    // The largest whole factor that fits; a fraction only when the window is smaller
+    // than the screens themselves.
+    const float fit = std::min(float(ow) / CANVAS_W, float(oh) / CANVAS_H);
+    Placement p;
+    p.scale = fit >= 1 ? std::floor(fit) : fit;
+    p.x = std::round((float(ow) - CANVAS_W * p.scale) / 2);
+    p.y = std::round((float(oh) - CANVAS_H * p.scale) / 2);
+    return p;
+}
+
+bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
+    if (window == nullptr || renderer == nullptr) {
+        return false;
+    }
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const Placement p = placement();
+    const float cx = (float(wx) * float(ow) / float(std::max(ww, 1)) - p.x) / p.scale;
+    const float cy = (float(wy) * float(oh) / float(std::max(wh, 1)) - p.y) / p.scale;
+    const float bx = std::floor(cx) - BOTTOM_X, by = std::floor(cy) - BOTTOM_Y;
+    if (bx < 0 || by < 0 || bx >= 320 || by >= 240) {
+        return false;
+    }
+    px = u16(bx);
+    py = u16(by);
+    return true;
+}
+
+void WindowBackend::present() {
+    if (renderer == nullptr) {
+        return;
+    }
+    SDL_UpdateTexture(texture, nullptr, canvas.pixels().data(), CANVAS_W * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const Placement p = placement();
+    const SDL_FRect dst{p.x, p.y, CANVAS_W * p.scale, CANVAS_H * p.scale};
+    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    const auto before = Clock::now();
+    SDL_RenderPresent(renderer);
+    const auto after = Clock::now();
+    presentMs =
+        presentMs * 0.9 + std::chrono::duration<double, std::milli>(after - before).count() * 0.1;
+    stale = false;
+}
+
+void WindowBackend::pace(bool presented) {
+    const auto now = Clock::now();
+    deadline += FRAME;
+    if (deadline + FRAME < now || deadline > now + 2 * FRAME) {
+        deadline = now; // fell behind (or the first frame): start over from here
+        return;
+    }
+    const bool vsync = presented && vsyncFlag && presentMs > VSYNC_BLOCK_MS;
+    std::this_thread::sleep_until(vsync ? deadline - VSYNC_SLACK : deadline);
+}
+
+void WindowBackend::frameEnd(const Frame& frame, long) {
+    if (window == nullptr) {
+        return;
+    }
+    // An idle screen redraws the same picture every frame: nothing to render then.
+    const bool same = frame == shown && frame.top.coversTarget() && frame.bottom.coversTarget();
+    if (!same) {
+        canvas.draw(frame.top);
+        canvas.draw(frame.bottom);
+        shown = frame;
+        stale = true;
+    }
+    const bool presenting = stale;
+    if (presenting) {
+        present();
+    }
+    pace(presenting);
+}
+
+KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
+    if (window == nullptr || closed) {
+        return {};
+    }
+    Keypad pad(state);
+    const std::vector<u8> still = canvas.pixels();
+    auto redraw = [&] {
+        canvas.pixels() = still;
+        canvas.draw(pad.view());
+        present();
+    };
+    Keypad::Outcome outcome = Keypad::Outcome::Open;
+    bool pressedOnPad = false;
+    u16 downX = 0, downY = 0;
+    SDL_StartTextInput();
+    redraw();
+    while (outcome == Keypad::Outcome::Open) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 250) == 0) {
+            if (Device::get().quitRequested()) {
+                outcome = Keypad::Outcome::Cancelled;
+            }
+            continue;
+        }
+        bool changed = false;
+        do {
+            switch (e.type) {
+            case SDL_QUIT:
+                closed = true;
+                outcome = Keypad::Outcome::Cancelled;
+                break;
+            case SDL_TEXTINPUT:
+                for (const char* c = e.text.text; *c != '\0'; ++c) {
+                    pad.type(*c);
+                }
+                changed = true;
+                break;
+            case SDL_KEYDOWN:
+                switch (e.key.keysym.scancode) {
+                case SDL_SCANCODE_BACKSPACE:
+                case SDL_SCANCODE_KP_BACKSPACE:
+                    pad.erase();
+                    changed = true;
+                    break;
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                    outcome = pad.confirm();
+                    break;
+                case SDL_SCANCODE_ESCAPE:
+                    outcome = Keypad::Outcome::Cancelled;
+                    break;
+                default:
+                    break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    pressedOnPad = toTouch(e.button.x, e.button.y, downX, downY);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP: {
+                u16 x = 0, y = 0;
+                // A tap counts on release, on the key where it started.
+                if (e.button.button == SDL_BUTTON_LEFT && pressedOnPad &&
+                    toTouch(e.button.x, e.button.y, x, y)) {
+                    const int key = Keypad::keyAt(x, y);
+                    if (key == Keypad::keyAt(downX, downY)) {
+                        outcome = pad.press(key);
+                    }
+                    changed = true;
+                }
+                pressedOnPad = false;
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                changed = true;
+                break;
+            default:
+                break;
+            }
+        } while (outcome == Keypad::Outcome::Open && SDL_PollEvent(&e) != 0);
+        if (Device::get().quitRequested()) {
+            outcome = Keypad::Outcome::Cancelled;
+        }
+        if (changed && outcome == Keypad::Outcome::Open) {
+            redraw();
+        }
+    }
+    SDL_StopTextInput();
+    canvas.pixels() = still;
+    present();
+    // Enter or Escape is still down: the game must not see it as a new press.
+    SDL_PumpEvents();
+    suppressed = keyboardHeld();
+    pressedSinceScan = 0;
+    clickLatched = false;
+    deadline = Clock::now();
+    if (outcome == Keypad::Outcome::Confirmed) {
+        return {SWKBD_BUTTON_CONFIRM, pad.text()};
+    }
+    return {SWKBD_BUTTON_NONE, ""};
+}
+
+} // namespace
+
+std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error) {
+    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart);
+    if (!backend->open(error)) {
+        return nullptr;
+    }
+    return backend;
 }
 
 } // namespace platform

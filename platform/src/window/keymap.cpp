@@ -1,0 +1,133 @@
+// Keyboard and controller maps. The keyboard map here is the one --help lists.
+#include "window/keymap.h"
+
+#include "platform/hid.h"
+
+namespace platform {
+
+namespace {
+
+struct KeyBinding {
+    SDL_Scancode key;
+    u32 buttons;
+};
+
+constexpr KeyBinding KEYBOARD[] = {
+    {SDL_SCANCODE_UP, KEY_DUP},
+    {SDL_SCANCODE_DOWN, KEY_DDOWN},
+    {SDL_SCANCODE_LEFT, KEY_DLEFT},
+    {SDL_SCANCODE_RIGHT, KEY_DRIGHT},
+    {SDL_SCANCODE_X, KEY_B},
+    {SDL_SCANCODE_Z, KEY_Y},
+    {SDL_SCANCODE_C, KEY_A},
+    {SDL_SCANCODE_V, KEY_X},
+    {SDL_SCANCODE_SPACE, KEY_CPAD_UP},
+    {SDL_SCANCODE_A, KEY_L},
+    {SDL_SCANCODE_S, KEY_R},
+    {SDL_SCANCODE_Q, KEY_ZL},
+    {SDL_SCANCODE_W, KEY_ZR},
+    {SDL_SCANCODE_RETURN, KEY_START},
+    {SDL_SCANCODE_KP_ENTER, KEY_START},
+    {SDL_SCANCODE_BACKSPACE, KEY_SELECT},
+    {SDL_SCANCODE_ESCAPE, KEY_B},
+};
+
+// Sticks count as a direction past about a third of their travel; triggers past half.
+constexpr int STICK_DEADZONE = 12000;
+constexpr int TRIGGER_THRESHOLD = 16000;
+
+u32 stick(SDL_GameController* pad, SDL_GameControllerAxis xAxis, SDL_GameControllerAxis yAxis,
+          u32 right, u32 left, u32 up, u32 down) {
+    const int x = SDL_GameControllerGetAxis(pad, xAxis);
+    const int y = SDL_GameControllerGetAxis(pad, yAxis);
+    u32 out = 0;
+    if (x > STICK_DEADZONE) {
+        out |= right;
+    } else if (x < -STICK_DEADZONE) {
+        out |= left;
+    }
+    if (y > STICK_DEADZONE) {
+        out |= down;
+    } else if (y < -STICK_DEADZONE) {
+        out |= up;
+    }
+    return out;
+}
+
+} // namespace
+
+u32 keyboardButtons(SDL_Scancode key) {
+    u32 out = 0;
+    for (const KeyBinding& b : KEYBOARD) {
+        if (b.key == key) {
+            out |= b.buttons;
+        }
+    }
+    return out;
+}
+
+u32 keyboardHeld() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    u32 out = 0;
+    for (const KeyBinding& b : KEYBOARD) {
+        if (b.key < count && state[b.key] != 0) {
+            out |= b.buttons;
+        }
+    }
+    return out;
+}
+
+u32 controllerButtons(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_B: // right face button
+        return KEY_A;
+    case SDL_CONTROLLER_BUTTON_A: // bottom
+        return KEY_B;
+    case SDL_CONTROLLER_BUTTON_Y: // top
+        return KEY_X;
+    case SDL_CONTROLLER_BUTTON_X: // left
+        return KEY_Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return KEY_L;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return KEY_R;
+    case SDL_CONTROLLER_BUTTON_START:
+        return KEY_START;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return KEY_SELECT;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KEY_DUP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KEY_DDOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return KEY_DLEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return KEY_DRIGHT;
+    default:
+        return 0;
+    }
+}
+
+u32 controllerHeld(SDL_GameController* pad) {
+    u32 out = 0;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
+        auto button = SDL_GameControllerButton(b);
+        if (SDL_GameControllerGetButton(pad, button) != 0) {
+            out |= controllerButtons(button);
+        }
+    }
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > TRIGGER_THRESHOLD) {
+        out |= KEY_ZL;
+    }
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > TRIGGER_THRESHOLD) {
+        out |= KEY_ZR;
+    }
+    out |= stick(pad, SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, KEY_CPAD_RIGHT,
+                 KEY_CPAD_LEFT, KEY_CPAD_UP, KEY_CPAD_DOWN);
+    out |= stick(pad, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, KEY_CSTICK_RIGHT,
+                 KEY_CSTICK_LEFT, KEY_CSTICK_UP, KEY_CSTICK_DOWN);
+    return out;
+}
+
+} // namespace platform
