@@ -10,7 +10,7 @@
 #include "platform/svc.h"
 #include "platform/thread.h"
 #include "states/loadfailed.h"
-#include "states/startscreen.h"
+#include "states/mainmenu.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr u64 THREAD_WAIT_NS = 30'000'000'000ull;
 
 int blokfalMain() {
     Game& game = Game::get();
-    game.pushState(std::make_unique<StartScreen>(), false, false);
+    game.pushState(std::make_unique<MainMenu>(), false, false);
     // One notice per store that failed to load; the last pushed is seen first. The records
     // load in the background: a failure reported after this check shows no notice.
     if (game.getConfig().failed()) {

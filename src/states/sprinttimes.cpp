@@ -8,7 +8,6 @@
 #include "game.h"
 #include "platform/c2d.h"
 #include "platform/hid.h"
-#include "platform/thread.h"
 #include "util/sds.h"
 
 namespace {
@@ -31,7 +30,6 @@ constexpr Column DATE_COLUMN{141.0f, 156.0f};
 constexpr Column LINES_COLUMN{297.0f, 78.0f};
 
 constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
-constexpr u64 SAVE_WAIT_NS = 30'000'000'000ull;
 
 L10n const& texts() {
     return Game::get().getConfig().getL10n();
@@ -82,8 +80,7 @@ SprintTimes::SprintTimes()
     }
     // The sprint result screen starts a save just before it offers this screen; the
     // saver reads this list while it encodes.
-    // TODO(menus): switch to the store's own wait for a running save once it has one.
-    threadJoin(game.getGames().getSaveThread(), SAVE_WAIT_NS);
+    game.getGames().waitForSave();
     std::sort(records.begin(), records.end());
 
     title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
