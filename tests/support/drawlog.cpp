@@ -1,0 +1,120 @@
+// Reading a frame back from its draw log: texts, rectangles and images.
+#include "support/drawlog.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+uint32_t parseColour(std::string const& hex) {
+    return static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+}
+
+// The quoted text at the end of a "text" line, with \\, \" and \n undone.
+std::string unquote(std::string const& line) {
+    std::string out;
+    size_t i = line.find('"');
+    if (i == std::string::npos) {
+        return out;
+    }
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+            out += line[i] == 'n' ? '\n' : line[i];
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+bool wanted(std::string const& kind, std::string const& expectedKind, std::string const& target,
+            std::string const& expectedTarget) {
+    return kind == expectedKind && (expectedTarget.empty() || target == expectedTarget);
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& out, DrawnRect const& r) {
+    return out << "rect " << r.target << " (" << r.x << ", " << r.y << ", " << r.w << " x "
+               << r.h << ", depth " << r.depth << ", 0x" << std::hex << r.colour << std::dec
+               << ")";
+}
+
+std::vector<DrawnText> texts(std::vector<std::string> const& log, std::string const& target) {
+    std::vector<DrawnText> out;
+    for (std::string const& line : log) {
+        std::istringstream in(line);
+        std::string kind, colour;
+        DrawnText t;
+        in >> kind >> t.target >> t.x >> t.y >> t.depth >> t.sx >> t.sy >> colour;
+        if (wanted(kind, "text", t.target, target)) {
+            t.colour = parseColour(colour);
+            t.text = unquote(line);
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+std::vector<DrawnRect> rects(std::vector<std::string> const& log, std::string const& target) {
+    std::vector<DrawnRect> out;
+    for (std::string const& line : log) {
+        std::istringstream in(line);
+        std::string kind, colour;
+        DrawnRect r;
+        in >> kind >> r.target >> r.x >> r.y >> r.w >> r.h >> r.depth >> colour;
+        if (wanted(kind, "rect", r.target, target)) {
+            r.colour = parseColour(colour);
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+std::vector<DrawnImage> images(std::vector<std::string> const& log, std::string const& target) {
+    std::vector<DrawnImage> out;
+    for (std::string const& line : log) {
+        std::istringstream in(line);
+        std::string kind;
+        DrawnImage i;
+        in >> kind >> i.target >> i.sheet >> i.index >> i.x >> i.y >> i.w >> i.h >> i.depth >>
+            i.tint;
+        if (wanted(kind, "image", i.target, target)) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> strings(std::vector<std::string> const& log, std::string const& target) {
+    std::vector<std::string> out;
+    for (DrawnText const& t : texts(log, target)) {
+        out.push_back(t.text);
+    }
+    return out;
+}
+
+bool shows(std::vector<std::string> const& log, std::string const& target,
+           std::string const& text) {
+    for (DrawnText const& t : texts(log, target)) {
+        if (t.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> lines(std::vector<std::string> const& log, std::string const& kind) {
+    std::vector<std::string> out;
+    for (std::string const& line : log) {
+        if (line.rfind(kind + " ", 0) == 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+} // namespace testsupport
