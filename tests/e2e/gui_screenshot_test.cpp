@@ -2,7 +2,6 @@
 // its screenshot. Set BLOKFAL_SCREENSHOT_DIR to keep the PNG.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -21,7 +20,13 @@
 #include "gui/text.h"
 #include "platform/host.h"
 #include "state.h"
+#include "support/picture.h"
 #include "support/support.h"
+
+using testsupport::blend;
+using testsupport::channel;
+using testsupport::nearColour;
+using testsupport::Picture;
 
 namespace {
 
@@ -95,63 +100,6 @@ private:
     std::vector<Text> labels;
 };
 
-// RGBA pixels of a PNG.
-class Picture {
-public:
-    explicit Picture(std::string const& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (loaded != nullptr) {
-            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Picture() { SDL_FreeSurface(surface); }
-    Picture(Picture const&) = delete;
-    Picture& operator=(Picture const&) = delete;
-    bool ok() const { return surface != nullptr; }
-    int width() const { return surface->w; }
-    int height() const { return surface->h; }
-    // 0xAABBGGRR, the game's colour layout.
-    uint32_t at(int x, int y) const {
-        auto* row = static_cast<uint8_t const*>(surface->pixels) + y * surface->pitch;
-        uint32_t c;
-        std::memcpy(&c, row + x * 4, 4);
-        return c;
-    }
-
-private:
-    SDL_Surface* surface = nullptr;
-};
-
-uint8_t channel(uint32_t c, int i) {
-    return (c >> (8 * i)) & 0xFF;
-}
-
-// `over` (with its alpha) blended on the opaque `under`.
-uint32_t blend(uint32_t over, uint32_t under) {
-    unsigned const a = channel(over, 3);
-    uint32_t out = 0xFF000000;
-    for (int i = 0; i < 3; i++) {
-        unsigned const v = (channel(over, i) * a + channel(under, i) * (255 - a) + 127) / 255;
-        out |= v << (8 * i);
-    }
-    return out;
-}
-
-// Equal RGB within `tolerance` steps per channel: one for opaque pixels (software and GPU
-// differ by that); blended ones get two, as SDL's software blend rounds down twice.
-::testing::AssertionResult nearColour(uint32_t actual, uint32_t expected, int tolerance = 1) {
-    for (int i = 0; i < 3; i++) {
-        if (std::abs(int(channel(actual, i)) - int(channel(expected, i))) > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08X is not 0x%08X (±%d)", actual, expected,
-                          tolerance);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // The sheet's source image of each piece type, by its sheet index.
 std::string spritePng(unsigned type) {
     static char const* const FILES[] = {"01-i", "06-o", "03-l", "00-j", "02-s", "04-t", "05-z"};
@@ -205,7 +153,7 @@ TEST_F(GuiScreenshotTest, ButtonsPanelAndBlocksLookAsDrawn) {
             } else {
                 expected = blend(Textures::getColor(type, row.ghost), theme.background);
             }
-            EXPECT_TRUE(nearColour(drawn, expected, row.ghost ? 2 : 1))
+            EXPECT_TRUE(nearColour(drawn, expected))
                 << row.label << ", type " << type;
         }
     }

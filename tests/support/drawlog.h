@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -16,10 +17,19 @@ struct DrawnText {
 };
 
 struct DrawnRect {
-    std::string target;
+    DrawnRect() = default;
+    DrawnRect(float x, float y, float w, float h, float depth, uint32_t colour,
+              std::string target = "")
+        : x(x), y(y), w(w), h(h), depth(depth), colour(colour), target(std::move(target)) {}
+
     float x = 0, y = 0, w = 0, h = 0, depth = 0;
     uint32_t colour = 0;
-    bool operator==(DrawnRect const&) const = default;
+    std::string target;
+    // Same box, depth and colour, on whichever target.
+    bool operator==(DrawnRect const& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h && depth == o.depth &&
+               colour == o.colour;
+    }
 };
 std::ostream& operator<<(std::ostream& out, DrawnRect const& r);
 

@@ -10,13 +10,14 @@
 #include "gui/gui.h"
 #include "gui/panel.h"
 #include "gui/text.h"
+#include "support/drawlog.h"
 #include "support/support.h"
 #include "unit/gui_frame.h"
 
 using guitest::drawFrame;
-using guitest::lines;
-using guitest::Rect;
-using guitest::rects;
+using testsupport::lines;
+using Rect = testsupport::DrawnRect;
+using testsupport::rects;
 using guitest::scanTouch;
 
 namespace {

@@ -8,11 +8,12 @@
 
 #include "game.h"
 #include "gui/text.h"
+#include "support/drawlog.h"
 #include "support/support.h"
 #include "unit/gui_frame.h"
 
 using guitest::drawFrame;
-using guitest::lines;
+using testsupport::lines;
 
 namespace {
 
