@@ -9,10 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "support/drawlog.h"
 #include "support/support.h"
-#include "unit/menus_drawlog.h"
 
 namespace menutest {
+
+using testsupport::DrawnImage;
+using testsupport::DrawnRect;
+using testsupport::DrawnText;
+using testsupport::images;
+using testsupport::rects;
+using testsupport::strings;
+using testsupport::texts;
 
 struct Point {
     int x, y;

@@ -15,14 +15,14 @@
 #include "states/sprint.h"
 #include "states/sprintresults.h"
 #include "states/sprintselect.h"
+#include "support/drawlog.h"
 #include "support/support.h"
-#include "unit/menus_drawlog.h"
 
-using menutest::images;
-using menutest::shows;
-using menutest::texts;
 using testsupport::DeviceTest;
+using testsupport::images;
+using testsupport::shows;
 using testsupport::stepFrame;
+using testsupport::texts;
 
 namespace {
 

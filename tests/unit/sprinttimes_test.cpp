@@ -17,14 +17,14 @@
 #include "platform/hid.h"
 #include "states/mainmenu.h"
 #include "states/sprinttimes.h"
+#include "support/drawlog.h"
 #include "support/support.h"
-#include "unit/menus_drawlog.h"
 
-using menutest::rects;
-using menutest::strings;
-using menutest::texts;
 using testsupport::DeviceTest;
+using testsupport::rects;
 using testsupport::stepFrame;
+using testsupport::strings;
+using testsupport::texts;
 
 namespace {
 
