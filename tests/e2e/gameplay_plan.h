@@ -1,0 +1,83 @@
+// Scripted play through the real binary: input scripts, headless runs with draw logs,
+// reading the playfield off a draw log, and a planner that plays a 20-line sprint to its end.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace gameplay {
+
+constexpr int WIDTH = 10;
+constexpr int HEIGHT = 20;
+
+// An input script built frame by frame; the first input goes to frame 2.
+class Script {
+public:
+    // Holds the buttons for one frame, then nothing for one frame.
+    void press(std::string const& buttons);
+    // A tap on the bottom screen (touch, lift) and one quiet frame.
+    void tap(int x, int y);
+    void idle(int frames) { frame += frames; }
+    // The frame the next input goes to.
+    int next() const { return frame; }
+    std::string text() const;
+
+private:
+    std::vector<std::string> lines;
+    int frame = 2;
+};
+
+// From the main menu: play, then the endless mode.
+void startNormalGame(Script& script);
+// From the main menu: play, sprint, 20 lines. Returns the frame in which the sprint is built.
+int startSprint20(Script& script);
+
+struct Played {
+    testsupport::RunResult result;
+    std::map<int, std::vector<std::string>> logs; // frame -> draw log lines
+};
+
+// Runs the script headless, clock at 1000 ms, SD folder dir/sdmc, for `frames` frames, with
+// draw logs of the given frames and any extra host options.
+Played play(testsupport::TempDir const& dir, Script const& script,
+            std::vector<int> const& logFrames, int frames, std::vector<std::string> extra = {});
+
+// What the top screen shows of the game: the falling piece's kind (read off its ghost), the
+// previews front first, the held kind with its blocks' top-left corner, and the board's
+// blocks ('\0' for empty; the falling piece included).
+struct Screen {
+    char current = '?';
+    std::string previews;
+    char hold = '\0';
+    int holdLeft = 400;
+    int holdTop = 240;
+    std::array<std::array<char, WIDTH>, HEIGHT> board{};
+};
+Screen read(std::vector<std::string> const& log);
+
+// Whether the overlays' veil covers the top screen in this frame.
+bool hasVeil(std::vector<std::string> const& log);
+
+struct SprintPlan {
+    Script script;
+    int built = 0;    // frame in which the sprint was built
+    int lastDrop = 0; // frame of the hard drop that reaches 20 lines
+    int pieces = 0;   // pieces locked, all by hard drops
+    int lines = 0;    // lines the plan clears (20 or a little more)
+};
+
+// Plans a 20-line sprint from the main menu, running the binary once per six pieces: each
+// run shows the falling piece and the five previews, which are placed in a model of the
+// board; the next run checks that the board drawn is the model's. Fails the calling test
+// (use ASSERT_NO_FATAL_FAILURE) when they differ.
+void planSprint20(testsupport::TempDir const& dir, SprintPlan& plan);
+
+// For other screens' tests: the rules of a finished 20-line sprint up to its last hard drop,
+// and the first frame that shows the sprint result screen (0 when planning failed).
+std::string finishedSprintScript(testsupport::TempDir const& dir, int& resultFrame);
+
+} // namespace gameplay
