@@ -24,7 +24,35 @@ Thread startThread(ThreadFunc entry, void* arg) {
     return threadCreate(entry, arg, STACK_SIZE, priority + 1, DEFAULT_CORE, false);
 }
 
-void writeFile(mpack_writer_t const& writer) {
+void encode(mpack_writer_t& writer, std::vector<SavedGame> const& records) {
+    writer.startArray(uint32_t(records.size()));
+    for (SavedGame const& game : records) {
+        bool defaultLines = game.lines == 20;
+        writer.startMap(defaultLines ? 3 : 4);
+        writer.writeStr("time");
+        writer.writeDouble(game.time);
+        writer.writeStr("date");
+        writer.writeInt(game.date);
+        writer.writeStr("pps");
+        writer.writeDouble(game.pps);
+        if (!defaultLines) {
+            writer.writeStr("lines");
+            writer.writeUint(game.lines);
+        }
+        writer.finishMap();
+    }
+    writer.finishArray();
+}
+
+// The saver's work.
+void write(std::vector<SavedGame> const& records) {
+    mpack_writer_t writer;
+    encode(writer, records);
+    mpack_error_t error = writer.finish();
+    if (error != mpack_ok) {
+        LOG(ERROR, "Failed to encode games, error code %u", unsigned(error));
+        return;
+    }
     if (replaceFile(GAMES_PATH, writer.data(), writer.size())) {
         LOG(INFO, "Saved games");
     } else {
@@ -34,11 +62,10 @@ void writeFile(mpack_writer_t const& writer) {
 
 } // namespace
 
-// What a saver needs: the encoded list, and its own record to clear its handle with.
+// What a saver needs: its own copy of the list, and its record to clear its handle with.
 struct Games::SaveJob {
-    explicit SaveJob(Games& games) : games(games) {}
     Games& games;
-    mpack_writer_t writer;
+    std::vector<SavedGame> records;
     Thread self = nullptr; // set under the lock
 };
 
@@ -125,13 +152,7 @@ void Games::startSave() {
     }
 
     // The saver writes this copy, so the list may change while it runs.
-    auto job = std::make_unique<SaveJob>(*this);
-    serialize(job->writer);
-    mpack_error_t error = job->writer.finish();
-    if (error != mpack_ok) {
-        LOG(ERROR, "Failed to encode games, error code %u", unsigned(error));
-        return;
-    }
+    auto job = std::make_unique<SaveJob>(SaveJob{*this, records});
 
     svcWaitSynchronization(lock, -1);
     Thread saver = startThread(saveMain, job.get());
@@ -143,7 +164,7 @@ void Games::startSave() {
     }
     svcReleaseMutex(lock);
     if (saver == nullptr) {
-        writeFile(job->writer);
+        write(job->records);
     }
 }
 
@@ -155,7 +176,7 @@ void Games::loadMain(void* self) {
 
 void Games::saveMain(void* arg) {
     std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(arg));
-    writeFile(job->writer);
+    write(job->records);
     job->games.clearHandle(job->games.saveThread, job->self);
 }
 
@@ -228,21 +249,5 @@ mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bo
 }
 
 void Games::serialize(mpack_writer_t& writer) const {
-    writer.startArray(uint32_t(records.size()));
-    for (SavedGame const& game : records) {
-        bool defaultLines = game.lines == 20;
-        writer.startMap(defaultLines ? 3 : 4);
-        writer.writeStr("time");
-        writer.writeDouble(game.time);
-        writer.writeStr("date");
-        writer.writeInt(game.date);
-        writer.writeStr("pps");
-        writer.writeDouble(game.pps);
-        if (!defaultLines) {
-            writer.writeStr("lines");
-            writer.writeUint(game.lines);
-        }
-        writer.finishMap();
-    }
-    writer.finishArray();
+    encode(writer, records);
 }

@@ -34,8 +34,7 @@ public:
     std::vector<SavedGame>& all();
     // Waits for the loader, then appends a record; does not save.
     void push(SavedGame&& game);
-    // Encodes the list as it is now and writes it in the background, after the previous
-    // saver has ended.
+    // Writes the list as it is now in the background, after the previous saver has ended.
     void save();
     // Waits (at most 30 s) for a running saver: call before reordering the list.
     void waitForSave();
@@ -59,7 +58,7 @@ private:
     static void loadMain(void* self);
     static void saveMain(void* job);
     void load();
-    // Encodes the list and starts the saver; the loader's way in, which must not wait for
+    // Copies the list and starts the saver; the loader's way in, which must not wait for
     // itself.
     void startSave();
     // Clears a handle if it still names this thread; the last thing a thread does.
