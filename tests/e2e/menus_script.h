@@ -64,6 +64,13 @@ public:
                         std::to_string(p.y));
         return hold(scan + 1, "");
     }
+    // Rules written elsewhere (one per line), taken as they are.
+    Script& raw(std::string const& text) {
+        for (std::string const& line : testsupport::splitLines(text)) {
+            lines.push_back(line);
+        }
+        return *this;
+    }
     // The answer to the next software keyboard.
     Script& kbd(std::string const& text) {
         lines.push_back("kbd " + text);

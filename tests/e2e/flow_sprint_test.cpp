@@ -1,0 +1,131 @@
+// A 20-line sprint played to its result through the real binary, and every way on from the
+// result screen: its record, the records table and back, restart, the menu, B.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/gameplay_plan.h"
+#include "e2e/menus_script.h"
+#include "support/support.h"
+
+using namespace menutest;
+using testsupport::TempDir;
+
+namespace {
+
+// The record's time in a records file of one 20-line record: map of three, "time" first.
+double storedTime(std::string const& file) {
+    if (file.size() < 16 || file.compare(0, 8, std::string("\x91\x83\xa4time\xcb", 8)) != 0) {
+        return -1;
+    }
+    uint64_t bits = 0;
+    for (int i = 8; i < 16; ++i) {
+        bits = bits << 8 | static_cast<unsigned char>(file[i]);
+    }
+    double time;
+    std::memcpy(&time, &bits, sizeof time);
+    return time;
+}
+
+class SprintResult : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        planDir = new TempDir;
+        finished = gameplay::finishedSprintScript(*planDir, result);
+    }
+    static void TearDownTestSuite() { delete planDir; }
+
+    static TempDir* planDir;
+    static std::string finished;
+    static int result; // first frame of the result screen
+};
+
+TempDir* SprintResult::planDir = nullptr;
+std::string SprintResult::finished;
+int SprintResult::result = 0;
+
+TEST_F(SprintResult, ShowsTheTimeAndStoresTheRecord) {
+    ASSERT_NE(result, 0) << "no finished sprint";
+    TempDir sd;
+    Script script;
+    script.raw(finished);
+    Outcome r = run(sd.path(), script, result + 2, {result - 1, result});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(screen(r.log(result - 1)), "sprint");
+    EXPECT_EQ(screen(r.log(result)), "sprintresults");
+
+    double time = storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp"));
+    ASSERT_GT(time, 0);
+    char title[32];
+    std::snprintf(title, sizeof title, "Time: %.3fs", time);
+    EXPECT_TRUE(testsupport::shows(r.log(result), "top", title)) << title;
+    // Scale 1.3, centred on the top screen.
+    for (DrawnText const& t : texts(r.log(result), "top")) {
+        if (t.text == title) {
+            EXPECT_EQ(t.sx, 1.3f);
+            EXPECT_EQ(t.y, (240 - 30 * 1.3f) * 0.5f);
+        }
+    }
+    EXPECT_EQ(strings(r.log(result), "bottom"),
+              (std::vector<std::string>{"Restart", "Records", "Menu"}));
+}
+
+TEST_F(SprintResult, EveryWayOn) {
+    ASSERT_NE(result, 0) << "no finished sprint";
+    long const r0 = result + 2; // first free scan on the result screen
+    struct Case {
+        char const* name;
+        std::function<void(Script&)> more;
+        // Frames after r0 and the screen each must show.
+        std::vector<std::pair<long, char const*>> expected;
+    } const cases[] = {
+        {"the times table, then B back to the same result",
+         [&](Script& s) { s.tap(r0, at::SPRINT_TIMES).hold(r0 + 3, "B").hold(r0 + 6, ""); },
+         {{1, "sprinttimes"}, {2, "sprinttimes"}, {3, "sprintresults"}, {5, "sprintresults"}}},
+        {"the times table, then its back button",
+         [&](Script& s) { s.tap(r0, at::SPRINT_TIMES).tap(r0 + 3, at::BACK); },
+         {{3, "sprinttimes"}, {4, "sprintresults"}}},
+        {"restart",
+         [&](Script& s) { s.tap(r0, at::SPRINT_RESTART); },
+         {{0, "sprintresults"}, {1, "game"}, {3, "game"}}},
+        {"menu", [&](Script& s) { s.tap(r0, at::RESULTS_MENU); }, {{1, "mainmenu"}}},
+        {"B", [&](Script& s) { s.press(r0, "B"); }, {{0, "mainmenu"}, {2, "mainmenu"}}},
+        {"B, then the records from the menu",
+         [&](Script& s) { s.press(r0, "B").tap(r0 + 3, at::RECORDS); },
+         {{0, "mainmenu"}, {4, "sprinttimes"}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sd;
+        Script script;
+        script.raw(finished);
+        c.more(script);
+        std::vector<long> frames;
+        for (auto const& [offset, name] : c.expected) {
+            frames.push_back(r0 + offset);
+        }
+        Outcome r = run(sd.path(), script, r0 + 8, frames);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (auto const& [offset, name] : c.expected) {
+            EXPECT_EQ(screen(r.log(r0 + offset)), name) << "frame r0 + " << offset;
+            std::string shown = screen(r.log(r0 + offset));
+            if (shown == "sprinttimes") {
+                // The run just finished is already in the table.
+                EXPECT_TRUE(testsupport::shows(r.log(r0 + offset), "top", "1/1"));
+            }
+            if (shown == "game" && offset == 1) {
+                // A fresh board: the falling piece and its ghost only.
+                EXPECT_EQ(boardBlocks(r.log(r0 + offset)), 8);
+            }
+        }
+        // Whatever came next, the record was stored once.
+        EXPECT_GT(storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp")), 0);
+    }
+}
+
+} // namespace
