@@ -1,0 +1,170 @@
+// Screenshots of every menu and overlay screen, checked at a few pixels each: backgrounds,
+// button fills, the veil over the frozen game, the records table's panel and selection.
+// Set BLOKFAL_SCREENSHOT_DIR to keep the PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/gameplay_plan.h"
+#include "e2e/menus_script.h"
+#include "support/picture.h"
+#include "support/support.h"
+
+using namespace menutest;
+using testsupport::blend;
+using testsupport::nearColour;
+using testsupport::Picture;
+using testsupport::TempDir;
+
+namespace {
+
+// The night theme.
+constexpr uint32_t BACKGROUND = 0xFF1F1514;
+constexpr uint32_t BUTTON = 0xFF302221;
+constexpr uint32_t PANEL = 0xFF372523;
+constexpr uint32_t VEIL = 0xBE000000;
+constexpr uint32_t WHITE = 0xFFFFFFFF;
+// Anything but the background: the logo's pixels are the asset's own.
+constexpr uint32_t NOT_BACKGROUND = 0;
+
+// A pixel on the top (0..399, 0..239) or bottom (0..319, 0..239) screen and its colour.
+struct Pixel {
+    bool bottom;
+    int x, y;
+    uint32_t colour;
+};
+
+struct Shot {
+    char const* name;
+    std::function<long(Script&)> script; // the frame to take
+    std::vector<Pixel> pixels;
+    bool needsSprint = false;
+};
+
+uint32_t veiled(uint32_t under) {
+    return blend(VEIL, under);
+}
+
+TEST(MenuScreenshots, EveryScreen) {
+    setenv("TZ", "UTC", 1);
+    std::string finished;
+    int result = 0;
+    TempDir planDir;
+    finished = gameplay::finishedSprintScript(planDir, result);
+
+    std::vector<Shot> const shots = {
+        {"mainmenu",
+         [](Script&) { return 2L; },
+         {{false, 5, 5, BACKGROUND},
+          {false, 200, 120, NOT_BACKGROUND},
+          {true, 5, 5, BACKGROUND},
+          {true, 113, 13, BUTTON},    // play
+          {true, 113, 103, BUTTON},   // settings
+          {true, 13, 193, BUTTON},    // records
+          {true, 233, 193, BUTTON},   // languages
+          {true, 113, 193, BUTTON}}}, // exit
+        {"modeselect",
+         [](Script& s) {
+             s.tap(3, at::PLAY);
+             return 5L;
+         },
+         {{false, 5, 5, BACKGROUND},
+          {true, 33, 98, BUTTON},
+          {true, 193, 98, BUTTON},
+          {true, 113, 193, BUTTON},
+          {true, 160, 60, BACKGROUND}}},
+        {"sprintselect",
+         [](Script& s) {
+             s.tap(3, at::PLAY).tap(6, at::SPRINT);
+             return 8L;
+         },
+         {{false, 5, 5, BACKGROUND},
+          {true, 33, 43, BUTTON},
+          {true, 193, 43, BUTTON},
+          {true, 113, 113, BUTTON},
+          {true, 113, 193, BUTTON}}},
+        {"paused",
+         [](Script& s) {
+             s.tap(3, at::PLAY).tap(6, at::ENDLESS).press(9, "DUP").press(11, "START");
+             return 13L;
+         },
+         {{false, 5, 5, veiled(BACKGROUND)},
+          {true, 113, 9, BUTTON},
+          {true, 63, 66, BUTTON},
+          {true, 113, 193, BUTTON},
+          {true, 5, 5, BACKGROUND}}},
+        {"results",
+         [](Script& s) {
+             s.tap(3, at::PLAY).tap(6, at::ENDLESS);
+             for (long scan = 9; scan < 80; scan += 2) {
+                 s.press(scan, "DUP");
+             }
+             return 82L;
+         },
+         {{false, 5, 5, veiled(BACKGROUND)}, {true, 88, 73, BUTTON}, {true, 113, 188, BUTTON}}},
+        {"sprintresults",
+         [&](Script& s) {
+             s.raw(finished);
+             return long(result + 1);
+         },
+         {{false, 5, 5, veiled(BACKGROUND)},
+          {true, 123, 18, BUTTON},
+          {true, 88, 93, BUTTON},
+          {true, 113, 188, BUTTON}},
+         true},
+        {"sprinttimes-empty",
+         [](Script& s) {
+             s.tap(3, at::RECORDS);
+             return 5L;
+         },
+         {{false, 5, 5, BACKGROUND}, {false, 30, 100, BACKGROUND}, {true, 113, 193, BUTTON}}},
+        {"sprinttimes",
+         [&](Script& s) {
+             s.raw(finished).tap(result + 2, at::SPRINT_TIMES);
+             return long(result + 4);
+         },
+         {{false, 5, 5, BACKGROUND},
+          {false, 30, 100, PANEL}, // row 0, left of its time
+          {false, 100, 79, WHITE}, // the selection frame's top edge
+          {false, 24, 100, WHITE}, // and its left edge
+          {false, 30, 140, PANEL}, // rows 1 and 2 are empty
+          {true, 113, 193, BUTTON}},
+         true},
+    };
+
+    char const* keep = std::getenv("BLOKFAL_SCREENSHOT_DIR");
+    TempDir out;
+    for (Shot const& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        if (shot.needsSprint) {
+            ASSERT_NE(result, 0) << "no finished sprint";
+        }
+        TempDir sd;
+        Script script;
+        long frame = shot.script(script);
+        std::string png = (keep ? std::string(keep) : out.path()) + "/" + shot.name + ".png";
+        Outcome r = run(sd.path(), script, frame + 1, {frame}, {{frame, png}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(screen(r.log(frame)),
+                  startsWith(shot.name, "sprinttimes") ? "sprinttimes" : shot.name);
+        Picture picture(png);
+        ASSERT_TRUE(picture.ok()) << png;
+        ASSERT_EQ(picture.width(), 400);
+        ASSERT_EQ(picture.height(), 480);
+        for (Pixel const& p : shot.pixels) {
+            // The bottom screen sits centred under the top one.
+            uint32_t actual = p.bottom ? picture.at(40 + p.x, 240 + p.y) : picture.at(p.x, p.y);
+            if (p.colour == NOT_BACKGROUND) {
+                EXPECT_FALSE(nearColour(actual, BACKGROUND)) << p.x << "," << p.y;
+            } else {
+                EXPECT_TRUE(nearColour(actual, p.colour))
+                    << (p.bottom ? "bottom " : "top ") << p.x << "," << p.y;
+            }
+        }
+    }
+}
+
+} // namespace
