@@ -6,7 +6,7 @@
 #include "config/games.h"
 #include "config/keybinds.h"
 #include "config/l10n.h"
-#include "config/mpack.h"
+#include "config/mpackfwd.h"
 #include "gui/theme.h"
 #include "util/string.h"
 

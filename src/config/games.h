@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/mpack.h"
+#include "config/mpackfwd.h"
 #include "platform/thread.h"
 #include "platform/types.h"
 

@@ -3,7 +3,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "config/mpack.h"
+#include "config/mpackfwd.h"
 #include "util/stringview.h"
 
 class Keybinds {

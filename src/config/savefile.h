@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-class mpack_tree_t;
+#include "config/mpackfwd.h"
 
 // Writes the bytes to "<path>.tmp" in the same folder, flushes and closes that, then renames
 // it over the file: a crash or a full card leaves the old file or the new one, never part of

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/games.h"
+#include "config/mpack.h"
 #include "platform/thread.h"
 #include "support/support.h"
 #include "unit/config_files.h"
