@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "config/mpack.h"
 #include "config/savefile.h"
 #include "platform/fs.h"
 #include "platform/svc.h"
@@ -45,7 +46,7 @@ void encode(mpack_writer_t& writer, std::vector<SavedGame> const& records) {
 }
 
 // The saver's work.
-void write(std::vector<SavedGame> const& records) {
+void writeRecords(std::vector<SavedGame> const& records) {
     mpack_writer_t writer;
     encode(writer, records);
     mpack_error_t error = writer.finish();
@@ -164,7 +165,7 @@ void Games::startSave() {
     }
     svcReleaseMutex(lock);
     if (saver == nullptr) {
-        write(job->records);
+        writeRecords(job->records);
     }
 }
 
@@ -176,7 +177,7 @@ void Games::loadMain(void* self) {
 
 void Games::saveMain(void* arg) {
     std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(arg));
-    write(job->records);
+    writeRecords(job->records);
     job->games.clearHandle(job->games.saveThread, job->self);
 }
 
