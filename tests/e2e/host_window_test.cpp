@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -119,10 +120,18 @@ protected:
 
 TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
     for (int sig : {SIGTERM, SIGINT}) {
+        std::remove((sd / "3ds/blokfal/log.log").c_str()); // each start writes it anew
         pid_t game = startGame();
         ASSERT_GT(game, 0);
-        // Up and running: still there after a second of frames.
-        EXPECT_EQ(waitFor(game, 1500ms), -1) << strsignal(sig);
+        // Up and running (the game has started its log), and still there a moment later.
+        const std::string log = sd / "3ds/blokfal/log.log";
+        for (int i = 0; i < 1000 && !testsupport::fileExists(log); ++i) {
+            if (waitFor(game, 20ms) != -1) {
+                break;
+            }
+        }
+        EXPECT_TRUE(testsupport::fileExists(log));
+        EXPECT_EQ(waitFor(game, 500ms), -1) << strsignal(sig);
         kill(game, sig);
         int status = waitFor(game, 10000ms);
         if (status < 0) {

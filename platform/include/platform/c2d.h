@@ -132,7 +132,8 @@ void C2D_TextOptimize(const C2D_Text* text);
 // Size at the given scale (see above). Either output may be null.
 void C2D_TextGetDimensions(const C2D_Text* text, float scaleX, float scaleY, float* outWidth,
                            float* outHeight);
-// Draws with the top-left corner at (x, y). Without C2D_WithColor the colour is black.
+// Draws with the top-left corner at (x, y) (with C2D_AtBaseline: the first line's
+// baseline at y). Without C2D_WithColor the colour is black.
 void C2D_DrawText(const C2D_Text* text, u32 flags, float x, float y, float z, float scaleX,
                   float scaleY, u32 color = 0xFF000000);
 // Whether the system font can draw the code point (a font glyph or a button icon).

@@ -34,6 +34,7 @@ void Device::install(std::unique_ptr<Backend> backend) {
     lastFrame = Frame{};
     halted.store(false);
     quit.store(false);
+    closingPressed = false;
 }
 
 void Device::stop() {
@@ -44,7 +45,14 @@ void Device::stop() {
 }
 
 void Device::scanInput() {
+    const bool closing = quit.load() || !current->running();
     InputSample s = current->scan(++hid.scans);
+    if (closing) {
+        // The system is closing the application: one START press ends a loop that
+        // waits for a key (the key capture), then nothing is held.
+        s = closingPressed ? InputSample{} : InputSample{KEY_START};
+        closingPressed = true;
+    }
     u32 now = s.held & ~u32(KEY_TOUCH);
     if (s.touched) {
         now |= KEY_TOUCH;

@@ -44,6 +44,7 @@ private:
     std::unique_ptr<Backend> current;
     std::atomic<bool> halted{false};
     std::atomic<bool> quit{false};
+    bool closingPressed = false;
 };
 
 } // namespace platform

@@ -78,6 +78,10 @@ bool SystemFont::has(u32 cp) {
     return metrics(cp).source != GlyphSource::Missing;
 }
 
+int SystemFont::ascent() const {
+    return primary != nullptr ? TTF_FontAscent(primary) : 24;
+}
+
 SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
     const GlyphMetrics& m = metrics(cp);
     dx = 0;

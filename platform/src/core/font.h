@@ -36,6 +36,8 @@ public:
     const GlyphMetrics& metrics(u32 cp);
     // A font glyph or a button icon.
     bool has(u32 cp);
+    // Pixels from a line's top to its baseline at scale 1.
+    int ascent() const;
     // The glyph in white on transparent (ARGB8888), or null for nothing to draw. The
     // surface's top-left lies at (pen + dx, line top + dy). The caller frees it.
     SDL_Surface* render(u32 cp, int& dx, int& dy);

@@ -6,10 +6,18 @@
 #include <thread>
 
 #include "core/drawlog.h"
+#include "platform/hid.h"
 #include "platform/svc.h"
 #include "render/canvas.h"
 
 namespace platform {
+
+namespace {
+
+// 50 s of a key capture loop's 0.5 ms pauses.
+constexpr long STUCK_SCANS = 100000;
+
+} // namespace
 
 HeadlessBackend::HeadlessBackend(HeadlessConfig configIn) : config(std::move(configIn)) {
     answers.assign(config.script.answers.begin(), config.script.answers.end());
@@ -31,6 +39,17 @@ HeadlessBackend::~HeadlessBackend() = default;
 InputSample HeadlessBackend::scan(long scan) {
     if (config.test) {
         return testSample;
+    }
+    if (++scansThisFrame > STUCK_SCANS) {
+        // A loop waiting for a key the script never gives: press START once (as the
+        // system closing would), which ends the key capture, instead of hanging.
+        if (scansThisFrame == STUCK_SCANS + 1) {
+            std::fprintf(stderr,
+                         "blokfal: %ld scans in frame %ld and no key to end them; pressing START\n",
+                         STUCK_SCANS, framesSoFar + 1);
+            return InputSample{KEY_START};
+        }
+        return InputSample{};
     }
     const std::vector<ScriptRule>& rules = config.script.rules;
     while (rule < rules.size() && rules[rule].scan <= scan) {
@@ -67,6 +86,7 @@ bool HeadlessBackend::running() {
 
 void HeadlessBackend::frameEnd(const Frame& frame, long number) {
     framesSoFar = number;
+    scansThisFrame = 0;
     ++framesEnded;
     for (const auto& [n, path] : config.drawLogs) {
         if (n != number) {

@@ -55,6 +55,7 @@ private:
     size_t rule = 0;    // rules[rule - 1] is in effect
     long lastRuleScan = 0;
     long framesSoFar = 0;
+    long scansThisFrame = 0;
     InputSample testSample;
     std::deque<KeyboardAnswer> answers;
     std::unique_ptr<Canvas> canvas;

@@ -139,7 +139,9 @@ void shutdown() {
     Device::get().stop();
     s.headless = nullptr;
     if (s.sdlStarted) {
-        SDL_Quit();
+        // The window is gone; video stays initialised until the process ends, since
+        // unloading the GL driver strands its allocations (and leak checkers flag them).
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         s.sdlStarted = false;
     }
 }
@@ -200,3 +202,15 @@ long framesEnded() {
 }
 
 } // namespace host
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+// D-Bus, which SDL's video start-up brings in, keeps a buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif

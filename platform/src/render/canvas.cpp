@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/font.h"
+#include "platform/c2d.h"
 
 namespace platform {
 
@@ -140,6 +141,8 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
     if (c.sx <= 0 || c.sy <= 0) {
         return;
     }
+    const float top =
+        (c.flags & C2D_AtBaseline) != 0 ? c.y - float(SystemFont::get().ascent()) * c.sy : c.y;
     for (u32 i = 0; i < c.glyphCount; ++i) {
         const GlyphRef& ref = list.glyphs[c.glyphBegin + i];
         if (ref.cp == '\n') {
@@ -150,7 +153,7 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
             continue;
         }
         const float gx = c.x + (ref.x + float(g.dx)) * c.sx;
-        const float gy = c.y + (float(ref.line) * SystemFont::LINE_HEIGHT + float(g.dy)) * c.sy;
+        const float gy = top + (float(ref.line) * SystemFont::LINE_HEIGHT + float(g.dy)) * c.sy;
         int x0, x1, y0, y1;
         span(gx, gx + float(g.w) * c.sx, area.w, x0, x1);
         span(gy, gy + float(g.h) * c.sy, area.h, y0, y1);
