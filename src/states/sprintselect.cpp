@@ -1,6 +1,7 @@
 // SprintSelect: choose a sprint of 20 or 40 lines, or type a count from 1 to 9999.
 #include "states/sprintselect.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,11 @@ void SprintSelect::askLineCount() {
     // Which button closed it does not matter: an empty entry is refused below.
     swkbdInputText(&kb, text, sizeof text);
 
+    // strtoul also takes leading blanks and a sign ("-1" would read as 65535 lines); only a
+    // plain decimal number counts.
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return;
+    }
     errno = 0;
     char* end = nullptr;
     unsigned long parsed = std::strtoul(text, &end, 10);

@@ -159,8 +159,13 @@ TEST_F(MenusTest, RefusedLineCountsStartNothing) {
         char const* answer;
         bool cancel;
     } const cases[] = {
-        {"0", "0", false},        {"0000", "0000", false}, {"letters", "abc", false},
-        {"partial", "4a", false}, {"cancelled", "", true},
+        {"0", "0", false},
+        {"0000", "0000", false},
+        {"letters", "abc", false},
+        {"partial", "4a", false},
+        {"cancelled", "", true},
+        {"a sign", "-1", false},
+        {"a leading blank", " 12", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
