@@ -17,6 +17,7 @@
 #include "config/games.h"
 #include "config/mpack.h"
 #include "platform/host.h"
+#include "support/drawlog.h"
 #include "support/support.h"
 #include "unit/config_files.h"
 
@@ -72,33 +73,17 @@ TEST(PersistenceStart, AFirstStartCreatesTheFilesAndASecondReadsThemQuietly) {
     EXPECT_EQ(readFile(dataFile(sd, "games.mp")), hex("90"));
 }
 
-// The English text of a key, as the draw log quotes it.
-std::string englishQuoted(const char* key) {
+// The English text of a key.
+std::string english(const char* key) {
     std::string json = readFile(testsupport::buildRomfs() + "/lang/en_US.json");
     rapidjson::Document document;
     document.Parse(json.c_str());
     EXPECT_TRUE(document.IsObject() && document.HasMember(key)) << key;
-    std::string quoted = "\"";
-    for (char c : std::string(document[key].GetString())) {
-        if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '"' || c == '\\') {
-            quoted += std::string("\\") + c;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+    return document[key].GetString();
 }
 
-bool drawsText(const std::string& drawLog, const std::string& target, const std::string& quoted) {
-    for (const std::string& line : testsupport::splitLines(drawLog)) {
-        if (line.rfind("text " + target + " ", 0) == 0 && line.size() >= quoted.size() &&
-            line.compare(line.size() - quoted.size(), quoted.size(), quoted) == 0) {
-            return true;
-        }
-    }
-    return false;
+std::vector<std::string> frame(const std::string& drawLog) {
+    return testsupport::splitLines(readFile(drawLog));
 }
 
 // The records load in the background, so only the settings and key bindings notices are
@@ -119,18 +104,17 @@ TEST(PersistenceStart, EachFailedFileShowsItsNoticeInTurn) {
     testsupport::RunResult result = runBlokfal(args);
     ASSERT_EQ(result.status, 0) << result.err;
 
-    std::string keybinds = englishQuoted("loadfailed.keybinds");
-    std::string config = englishQuoted("loadfailed.config");
-    std::string ok = englishQuoted("ok");
-    std::string first = readFile(logs[0]);
-    EXPECT_TRUE(drawsText(first, "top", keybinds)) << first;
-    EXPECT_TRUE(drawsText(first, "bottom", ok));
-    std::string second = readFile(logs[1]);
-    EXPECT_TRUE(drawsText(second, "top", config)) << second;
-    EXPECT_FALSE(drawsText(second, "top", keybinds));
-    std::string third = readFile(logs[2]);
-    EXPECT_FALSE(drawsText(third, "top", config)) << third;
-    EXPECT_FALSE(drawsText(third, "bottom", ok));
+    using testsupport::shows;
+    std::string keybinds = english("loadfailed.keybinds");
+    std::string config = english("loadfailed.config");
+    std::string ok = english("ok");
+    EXPECT_TRUE(shows(frame(logs[0]), "top", keybinds));
+    EXPECT_TRUE(shows(frame(logs[0]), "bottom", ok));
+    EXPECT_TRUE(shows(frame(logs[1]), "top", config));
+    EXPECT_FALSE(shows(frame(logs[1]), "top", keybinds));
+    EXPECT_FALSE(shows(frame(logs[2]), "top", config));
+    EXPECT_FALSE(shows(frame(logs[2]), "bottom", ok));
+    EXPECT_TRUE(shows(frame(logs[2]), "bottom", english("mainmenu.play")));
 
     // Both files were rewritten and kept.
     EXPECT_EQ(readFile(dataFile(sd, "config.mp")), savefiles::defaultConfigFile());
