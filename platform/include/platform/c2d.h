@@ -13,7 +13,8 @@
 
 // ---- setup ----
 
-// 2D library with room for maxObjects drawing objects per frame.
+// 2D library with room for maxObjects drawing objects per frame (a text takes one per
+// glyph); draws beyond that in a frame are dropped and return false.
 bool C2D_Init(size_t maxObjects);
 void C2D_Fini();
 // Prepares GPU state for 2D drawing; call after C2D_Init.
@@ -125,7 +126,7 @@ size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf);
 
 // Lays out UTF-8 text into the buffer. If the buffer runs out of room, the text holds the
 // glyphs that fit and the return value points at the first byte not parsed; otherwise it
-// points at the terminating NUL. A line break starts a new line.
+// points at the terminating NUL. A line break starts a new line and takes no glyph.
 const char* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, const char* str);
 // Prepares the parsed glyphs for drawing (a no-op here, kept for the call order).
 void C2D_TextOptimize(const C2D_Text* text);

@@ -34,7 +34,8 @@ Result FSUSER_CloseArchive(FS_Archive archive);
 
 // ---- the read-only asset file system ----
 
-// Makes "romfs:/" readable. name is null on the device's default mount.
+// "romfs:/" is readable whether mounted or not; these keep the device's call order.
+// name is null on the device's default mount.
 Result romfsMount(const char* name);
 Result romfsUnmount(const char* name);
 

@@ -15,11 +15,14 @@ void svcSleepThread(s64 nanoseconds);
 
 // Creates a mutex; initially free unless initiallyLocked. Always succeeds here.
 Result svcCreateMutex(Handle* mutex, bool initiallyLocked);
-// Waits for the object (a mutex: locks it). A negative timeout waits forever.
+// Waits for the object (a mutex: locks it; the holder may lock it again). A negative
+// timeout waits forever; a negative result on time-out or for a bad handle.
 Result svcWaitSynchronization(Handle handle, s64 timeoutNs);
+// Unlocks once; fails when the caller does not hold the mutex.
 Result svcReleaseMutex(Handle handle);
 // Closes a mutex handle; a closed or zero handle is ignored.
 Result svcCloseHandle(Handle handle);
 
-// Priority of a thread (CUR_THREAD_HANDLE for the caller). Lower numbers run first.
+// Priority of the calling thread (only CUR_THREAD_HANDLE is accepted): 0x30 on the main
+// thread, the priority given to threadCreate on a created one. Lower numbers run first.
 Result svcGetThreadPriority(s32* priority, Handle thread);

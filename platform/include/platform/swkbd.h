@@ -45,8 +45,11 @@ void swkbdSetValidation(SwkbdState* state, SwkbdValidInput validInput, u32 filte
 void swkbdSetFeatures(SwkbdState* state, u32 features);
 // Text shown when the keyboard opens; null or "" for none. Copied.
 void swkbdSetInitialText(SwkbdState* state, const char* text);
-// Opens the keyboard and blocks until it closes. The entered text (NUL-terminated,
-// truncated to bufSize - 1 bytes) is written to buf; returns the closing button.
-// Windowed: a modal keypad on the bottom screen. Headless: the next "kbd" line of the
-// input script (SWKBD_BUTTON_NONE and "" when cancelled or when none is left).
+// Opens the keyboard and blocks until it closes. The entered text (NUL-terminated, at
+// most maxTextLength characters, truncated to bufSize - 1 bytes) is written to buf;
+// returns SWKBD_BUTTON_CONFIRM, or SWKBD_BUTTON_NONE and "" when cancelled.
+// Windowed: a modal keypad on the bottom screen that will not confirm an empty or blank
+// entry under the validations that forbid it. Headless: the next "kbd" line of the input
+// script (cancelled when none is left, or when the answer is blank and validation
+// forbids it).
 SwkbdButton swkbdInputText(SwkbdState* state, char* buf, size_t bufSize);
