@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "config/mpack.h"
 #include "config/savefile.h"
 #include "platform/fs.h"
 #include "util/log.h"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "config/mpack.h"
 #include "config/savefile.h"
 #include "platform/fs.h"
 #include "util/log.h"
