@@ -26,8 +26,17 @@ struct Probe : State {
     std::string name;
 };
 
+// A screen that does nothing, left on the stack after each test.
+struct Idle : State {
+    void update(double) override {}
+    void draw(bool) const override {}
+};
+
 class StackTest : public DeviceTest {
 protected:
+    // The probes write into `events`: destroy them while it still exists.
+    void TearDown() override { Game::get().setState(std::make_unique<Idle>(), false, false); }
+
     std::unique_ptr<State> probe(char const* name) { return std::make_unique<Probe>(events, name); }
     // The clear lines of the next frame.
     std::vector<std::string> clears() {
