@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/support.h"
@@ -97,5 +98,28 @@ inline bool hasMessage(const std::vector<LogLine>& lines, std::string_view messa
     }
     return false;
 }
+
+// A save-file test: the file under test and the log lines of its own source file.
+class SaveFileTest : public testsupport::DeviceTest {
+protected:
+    SaveFileTest(std::string fileName, std::string sourceFile)
+        : fileName(std::move(fileName)), sourceFile(std::move(sourceFile)) {}
+    std::string path() const { return dataFile(fileName); }
+    // Log lines from line `from` on that the store's own source file wrote.
+    std::vector<LogLine> ownLines(size_t from = 0) const {
+        std::vector<LogLine> own;
+        for (auto& line : logLines(dataFile("log.log"), from)) {
+            if (line.source.rfind(sourceFile, 0) == 0) {
+                own.push_back(line);
+            }
+        }
+        return own;
+    }
+    size_t logLength() const { return logLines(dataFile("log.log")).size(); }
+
+private:
+    std::string fileName;
+    std::string sourceFile;
+};
 
 } // namespace savefiles

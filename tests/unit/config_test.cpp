@@ -64,19 +64,9 @@ void expectValues(const BaseConfig& config, const Values& expected, const char* 
         << name;
 }
 
-class ConfigFile : public testsupport::DeviceTest {
+class ConfigFile : public savefiles::SaveFileTest {
 protected:
-    std::string path() const { return dataFile("config.mp"); }
-    std::vector<savefiles::LogLine> ownLines(size_t from = 0) const {
-        std::vector<savefiles::LogLine> own;
-        for (auto& line : savefiles::logLines(dataFile("log.log"), from)) {
-            if (line.source.rfind(SOURCE, 0) == 0) {
-                own.push_back(line);
-            }
-        }
-        return own;
-    }
-    size_t logLength() const { return savefiles::logLines(dataFile("log.log")).size(); }
+    ConfigFile() : SaveFileTest("config.mp", SOURCE) {}
 };
 
 TEST_F(ConfigFile, AMissingFileIsCreatedWithTheDefaults) {

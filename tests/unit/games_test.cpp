@@ -118,19 +118,9 @@ void expectGames(const std::vector<SavedGame>& actual, const std::vector<SavedGa
 
 const uint32_t DATE = 1700000000;
 
-class GamesFile : public testsupport::DeviceTest {
+class GamesFile : public savefiles::SaveFileTest {
 protected:
-    std::string path() const { return dataFile("games.mp"); }
-    std::vector<savefiles::LogLine> ownLines(size_t from = 0) const {
-        std::vector<savefiles::LogLine> own;
-        for (auto& line : savefiles::logLines(dataFile("log.log"), from)) {
-            if (line.source.rfind(SOURCE, 0) == 0) {
-                own.push_back(line);
-            }
-        }
-        return own;
-    }
-    size_t logLength() const { return savefiles::logLines(dataFile("log.log")).size(); }
+    GamesFile() : SaveFileTest("games.mp", SOURCE) {}
     size_t count(size_t from, const std::string& message) const {
         auto lines = ownLines(from);
         return size_t(std::count_if(lines.begin(), lines.end(),

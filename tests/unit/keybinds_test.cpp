@@ -38,19 +38,9 @@ void expectBinds(const Keybinds& keybinds, const Keybinds::Map& expected) {
     }
 }
 
-class KeybindsFile : public testsupport::DeviceTest {
+class KeybindsFile : public savefiles::SaveFileTest {
 protected:
-    std::string path() const { return dataFile("keybinds.mp"); }
-    std::vector<savefiles::LogLine> ownLines(size_t from = 0) const {
-        std::vector<savefiles::LogLine> own;
-        for (auto& line : savefiles::logLines(dataFile("log.log"), from)) {
-            if (line.source.rfind(SOURCE, 0) == 0) {
-                own.push_back(line);
-            }
-        }
-        return own;
-    }
-    size_t logLength() const { return savefiles::logLines(dataFile("log.log")).size(); }
+    KeybindsFile() : SaveFileTest("keybinds.mp", SOURCE) {}
 };
 
 TEST_F(KeybindsFile, AMissingFileIsCreatedWithTheDefaults) {
