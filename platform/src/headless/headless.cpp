@@ -16,6 +16,8 @@ namespace {
 
 // 50 s of a key capture loop's 0.5 ms pauses.
 constexpr long STUCK_SCANS = 100000;
+// Lists kept for a later screenshot before they are drawn onto the canvas anyway.
+constexpr size_t MAX_UNDRAWN = 256;
 
 } // namespace
 
@@ -120,6 +122,9 @@ void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
         if (!list->commands.empty()) {
             undrawn.push_back(*list);
         }
+    }
+    if (undrawn.size() > MAX_UNDRAWN) {
+        drawPending(); // a screen that is never cleared: keep memory bounded
     }
     for (const auto& [n, path] : config.screenshots) {
         if (n == number && !screenshot(path)) {
