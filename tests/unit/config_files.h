@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/logfile.h"
 #include "support/support.h"
 
 namespace savefiles {
@@ -50,32 +51,11 @@ inline std::string defaultKeybindsFile() {
                "40 00 00 40 06 cd 04 01");
 }
 
-struct LogLine {
-    std::string level;
-    std::string source; // "src/config.cpp:12"
-    std::string message;
-};
+using LogLine = testsupport::LogEntry;
 
-// The lines of a log file, from line `from` on: "<date> <time> <LEVEL> <source>:<line>: msg".
+// The entries of a log file, from entry `from` on.
 inline std::vector<LogLine> logLines(const std::string& path, size_t from = 0) {
-    std::vector<LogLine> out;
-    std::vector<std::string> lines = testsupport::splitLines(testsupport::readFile(path));
-    for (size_t i = from; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        // "YYYY-MM-DD HH:MM:SS " is 20 characters, the level is padded to 5 and one space.
-        if (line.size() < 26) {
-            continue;
-        }
-        LogLine parsed;
-        parsed.level = line.substr(20, 5);
-        parsed.level.erase(parsed.level.find_last_not_of(' ') + 1);
-        std::string rest = line.substr(26);
-        size_t colon = rest.find(": ");
-        parsed.source = rest.substr(0, colon);
-        parsed.message = colon == std::string::npos ? "" : rest.substr(colon + 2);
-        out.push_back(parsed);
-    }
-    return out;
+    return testsupport::readLog(path, from);
 }
 
 // The messages of one level, in order.

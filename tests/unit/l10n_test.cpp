@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "config/l10n.h"
 #include "platform/c2d.h"
 #include "platform/host.h"
+#include "support/logfile.h"
 #include "support/support.h"
 
 using testsupport::readFile;
@@ -35,21 +35,12 @@ void PrintTo(Entry const& e, std::ostream* os) {
     *os << e.level << " \"" << e.message << "\"";
 }
 
-// The catalog's entries in the log at `path`. A message holding a line break spans
-// several lines.
+// The catalog's entries in the log at `path`.
 std::vector<Entry> logEntries(std::string const& path) {
-    static std::regex const head(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (\w+) +(\S+):\d+: (.*)$)");
     std::vector<Entry> entries;
-    bool ours = false;
-    for (std::string const& line : testsupport::splitLines(readFile(path))) {
-        std::smatch m;
-        if (std::regex_match(line, m, head)) {
-            ours = m[2] == "src/config/l10n.cpp";
-            if (ours) {
-                entries.push_back({m[1], m[3]});
-            }
-        } else if (ours) {
-            entries.back().message += "\n" + line;
+    for (testsupport::LogEntry const& e : testsupport::readLog(path)) {
+        if (e.source == "src/config/l10n.cpp") {
+            entries.push_back({e.level, e.message});
         }
     }
     return entries;
