@@ -4,3 +4,7 @@
 #include "game.h"
 
 State::State() : game(Game::get()) {}
+
+String State::text(StringView key) {
+    return Game::get().getConfig().getL10n().get(key);
+}

@@ -1,6 +1,8 @@
 // State: the abstract screen; only the topmost screen of the stack runs.
 #pragma once
 
+#include "util/string.h"
+
 class Game;
 
 class State {
@@ -13,5 +15,9 @@ public:
     virtual void draw(bool bottom) const = 0;
 
 protected:
+    // The text of a key in the current language. Static: also usable while building the
+    // arguments of a base class, before `game` is bound.
+    static String text(StringView key);
+
     Game& game;
 };

@@ -14,9 +14,9 @@ constexpr float BUTTON_SIDE = GUI_WIDTH - 100.0f;
 } // namespace
 
 LoadFailed::LoadFailed(FailType type)
-    : message(game.getConfig().getL10n().get(FAILTYPE_TO_KEY[type])), gui(GUI_WIDTH, GUI_HEIGHT),
+    : message(text(FAILTYPE_TO_KEY[type])), gui(GUI_WIDTH, GUI_HEIGHT),
       button(gui.add<Button>(Vector2<float>{50.0f, 10.0f}, Vector2<float>{BUTTON_SIDE, BUTTON_SIDE},
-                             game.getConfig().getL10n().get("ok"), true, true)) {
+                             text("ok"), true, true)) {
     message.scale(GUI_WIDTH - 10.0f, MESSAGE_MAX_SCALE);
     message.align(Text::SCREEN_CENTER, false);
 }

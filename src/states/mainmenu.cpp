@@ -19,27 +19,23 @@ constexpr float LOGO_X = 128.0f;
 constexpr float LOGO_Y = 48.0f;
 constexpr float LOGO_SCALE = 3.0f;
 
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
 } // namespace
 
 MainMenu::MainMenu()
     : version(String(sdscatprintf(sdsempty(), "v%s-%s", VERSION, BLOKFAL_COMMIT)), {0.0f, 0.0f},
               {0.5f, 0.5f}),
       logo(C2D_SpriteSheetGetImage(game.getImageSheet(), 0)), gui(320, 240),
-      play(gui.add<Button>(Vector2<float>{0, 10}, Vector2<float>{100, 50},
-                           texts().get("mainmenu.play"), true)),
+      play(gui.add<Button>(Vector2<float>{0, 10}, Vector2<float>{100, 50}, text("mainmenu.play"),
+                           true)),
       settings(gui.add<Button>(Vector2<float>{0, 100}, Vector2<float>{100, 50},
-                               texts().get("mainmenu.settings"), true)),
+                               text("mainmenu.settings"), true)),
       exit(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
-                           texts().get("exit"), true)),
+                           text("exit"), true)),
       games(gui.add<Button>(Vector2<float>{10, float(gui.getHeight() - 50)}, Vector2<float>{75, 40},
-                            texts().get("mainmenu.games"))),
+                            text("mainmenu.games"))),
       languages(
           gui.add<Button>(Vector2<float>{float(gui.getWidth() - 90), float(gui.getHeight() - 50)},
-                          Vector2<float>{75, 40}, texts().get("mainmenu.languages"))) {
+                          Vector2<float>{75, 40}, text("mainmenu.languages"))) {
     // Bottom-left of the top screen whatever the font's height.
     version.setPos({3.0f, 240.0f - version.getWH().y - 4.0f});
 }

@@ -8,24 +8,14 @@
 #include "states/playing.h"
 #include "states/sprintselect.h"
 
-namespace {
-
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
-} // namespace
-
 ModeSelect::ModeSelect()
-    : title(texts().get("modeselect.title")), gui(320, 240),
+    : title(text("modeselect.title")), gui(320, 240),
       normal(gui.add<Button>(Vector2<float>{float(gui.getWidth() / 4 - 50), 0},
-                             Vector2<float>{100, 50}, texts().get("modeselect.normal"), false,
-                             true)),
+                             Vector2<float>{100, 50}, text("modeselect.normal"), false, true)),
       sprint(gui.add<Button>(Vector2<float>{float(3 * gui.getWidth() / 4 - 50), 0},
-                             Vector2<float>{100, 50}, texts().get("modeselect.sprint"), false,
-                             true)),
+                             Vector2<float>{100, 50}, text("modeselect.sprint"), false, true)),
       back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
-                           texts().get("back"), true)) {
+                           text("back"), true)) {
     title.align(Text::SCREEN_CENTER, false);
 }
 

@@ -15,20 +15,15 @@ namespace {
 constexpr u32 RESUME_MIN = KEY_B;
 constexpr u32 RESUME_MAX = KEY_ZR;
 
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
 } // namespace
 
 Paused::Paused(Ingame* ingame)
-    : GameOverlay(ingame, texts().get("paused.title"), 2.0f),
+    : GameOverlay(ingame, text("paused.title"), 2.0f),
       restart(gui.add<Button>(Vector2<float>{0, 6}, Vector2<float>{100, 45},
-                              texts().get("results.restart"), true)),
-      resume(gui.add<Button>(Vector2<float>{0, 0}, Vector2<float>{200, 115},
-                             texts().get("paused.resume"), true, true)),
-      menu(gui.add<Button>(Vector2<float>{0, 190}, Vector2<float>{100, 45}, texts().get("menu"),
-                           true)) {}
+                              text("results.restart"), true)),
+      resume(gui.add<Button>(Vector2<float>{0, 0}, Vector2<float>{200, 115}, text("paused.resume"),
+                             true, true)),
+      menu(gui.add<Button>(Vector2<float>{0, 190}, Vector2<float>{100, 45}, text("menu"), true)) {}
 
 void Paused::update(double dt) {
     gui.update(dt);

@@ -8,20 +8,12 @@
 #include "states/ingame.h"
 #include "states/mainmenu.h"
 
-namespace {
-
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
-} // namespace
-
 Results::Results(Ingame* ingame)
-    : GameOverlay(ingame, texts().get("results.dead"), 2.0f),
+    : GameOverlay(ingame, text("results.dead"), 2.0f),
       restart(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() / 3 - 10)},
-                              Vector2<float>{150, 60}, texts().get("results.restart"), true)),
+                              Vector2<float>{150, 60}, text("results.restart"), true)),
       menu(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 55)}, Vector2<float>{100, 45},
-                           texts().get("menu"), true)) {}
+                           text("menu"), true)) {}
 
 void Results::update(double dt) {
     gui.update(dt);

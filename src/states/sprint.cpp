@@ -11,8 +11,7 @@
 #include "states/overlays.h"
 #include "util/sds.h"
 
-Sprint::Sprint(unsigned short goal)
-    : infoFormat(game.getConfig().getL10n().get("sprint.info")), goal(goal) {
+Sprint::Sprint(unsigned short goal) : infoFormat(text("sprint.info")), goal(goal) {
     info.setPos({10.0f, 10.0f});
 }
 

@@ -13,26 +13,21 @@
 
 namespace {
 
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
 // The language file's format takes the time in seconds as its one double.
-String titleFor(double time) {
-    String format = texts().get("results.sprint.time");
+String titleFor(String const& format, double time) {
     return String(sdscatprintf(sdsempty(), format.c_str(), time));
 }
 
 } // namespace
 
 SprintResults::SprintResults(Ingame* ingame, SavedGame&& record)
-    : GameOverlay(ingame, titleFor(record.time), 1.3f),
+    : GameOverlay(ingame, titleFor(text("results.sprint.time"), record.time), 1.3f),
       restart(gui.add<Button>(Vector2<float>{0, 0}, Vector2<float>{150, 60},
-                              texts().get("results.restart"), true, true)),
+                              text("results.restart"), true, true)),
       times(gui.add<Button>(Vector2<float>{0, 15}, Vector2<float>{80, 40},
-                            texts().get("results.sprint.times"), true)),
+                            text("results.sprint.times"), true)),
       menu(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 55)}, Vector2<float>{100, 45},
-                           texts().get("menu"), true)) {
+                           text("menu"), true)) {
     // Stored at once, whatever the player does next.
     Games& games = game.getGames();
     games.push(std::move(record));

@@ -17,22 +17,18 @@ namespace {
 // At most four digits (1 to 9999); the buffer adds the terminator.
 constexpr int MAX_DIGITS = 4;
 
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
 } // namespace
 
 SprintSelect::SprintSelect()
-    : title(texts().get("sprintselect.title")), gui(320, 240),
+    : title(text("sprintselect.title")), gui(320, 240),
       twenty(gui.add<Button>(Vector2<float>{float(gui.getWidth() / 4 - 50), 40},
-                             Vector2<float>{100, 50}, texts().get("sprintselect.twenty"))),
+                             Vector2<float>{100, 50}, text("sprintselect.twenty"))),
       forty(gui.add<Button>(Vector2<float>{float(3 * gui.getWidth() / 4 - 50), 40},
-                            Vector2<float>{100, 50}, texts().get("sprintselect.forty"))),
+                            Vector2<float>{100, 50}, text("sprintselect.forty"))),
       custom(gui.add<Button>(Vector2<float>{0, 110}, Vector2<float>{100, 50},
-                             texts().get("sprintselect.custom"), true)),
+                             text("sprintselect.custom"), true)),
       back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
-                           texts().get("back"), true)) {
+                           text("back"), true)) {
     title.align(Text::SCREEN_CENTER, false);
 }
 

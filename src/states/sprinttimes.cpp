@@ -31,10 +31,6 @@ constexpr Column LINES_COLUMN{297.0f, 78.0f};
 
 constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
 
-L10n const& texts() {
-    return Game::get().getConfig().getL10n();
-}
-
 // strftime of a record's date in local time; empty for a date localtime cannot convert
 // (the records file may hold any 64-bit value).
 template <size_t N>
@@ -62,16 +58,15 @@ void placeHeader(Text& header, Column column) {
 } // namespace
 
 SprintTimes::SprintTimes()
-    : infoFormat(texts().get("sprint.times.info")), gui(320, 240),
+    : infoFormat(text("sprint.times.info")), gui(320, 240),
       table(gui, {TABLE_X, TABLE_Y}, {TABLE_WIDTH, TABLE_HEIGHT}, true, GUI::getTheme().panel,
             GUI::getTheme().panelOutline),
       back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
-                           texts().get("back"), true)),
-      timeHeader(texts().get("sprint.times.table.time")),
-      dateHeader(texts().get("sprint.times.table.date")),
-      linesHeader(texts().get("sprint.times.table.lines")), records(game.getGames().all()),
-      title(texts().get("results.sprint.times"), {0.0f, 5.0f}),
-      emptyNotice(texts().get("sprint.times.nogames"), {0.0f, 0.0f}, {0.75f, 0.75f}),
+                           text("back"), true)),
+      timeHeader(text("sprint.times.table.time")), dateHeader(text("sprint.times.table.date")),
+      linesHeader(text("sprint.times.table.lines")), records(game.getGames().all()),
+      title(text("results.sprint.times"), {0.0f, 5.0f}),
+      emptyNotice(text("sprint.times.nogames"), {0.0f, 0.0f}, {0.75f, 0.75f}),
       info(String::empty(), {10.0f, 10.0f}, {0.8f, 0.8f}),
       position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}) {
     if (records.empty()) {
