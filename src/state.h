@@ -18,6 +18,9 @@ protected:
     // The text of a key in the current language. Static: also usable while building the
     // arguments of a base class, before `game` is bound.
     static String text(StringView key);
+    // Fills the top (bottom false) or bottom target with the theme's background, as every
+    // screen's draw does first.
+    void clear(bool bottom) const;
 
     Game& game;
 };

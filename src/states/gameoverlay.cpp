@@ -22,7 +22,7 @@ GameOverlay::GameOverlay(Ingame* ingame, String title, float titleScale)
 
 void GameOverlay::draw(bool bottom) const {
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), game.getTheme().background);
+        clear(true);
         gui.draw();
         return;
     }

@@ -3,7 +3,6 @@
 
 #include "game.h"
 #include "game/shapes.h"
-#include "platform/c2d.h"
 #include "platform/hid.h"
 #include "platform/os.h"
 #include "states/overlays.h"
@@ -98,7 +97,7 @@ void Ingame::draw(bool bottom) const {
     if (bottom) {
         return;
     }
-    C2D_TargetClear(game.getTop(), game.getTheme().background);
+    clear(false);
     board.draw(boardPos, cellSize, 1.75f, 1.0f);
     piece.draw(boardPos, cellSize);
 

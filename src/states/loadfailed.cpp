@@ -29,7 +29,7 @@ void LoadFailed::update(double dt) {
 }
 
 void LoadFailed::draw(bool bottom) const {
-    C2D_TargetClear(bottom ? game.getBottom() : game.getTop(), game.getTheme().background);
+    clear(bottom);
     if (bottom) {
         gui.draw();
     } else {

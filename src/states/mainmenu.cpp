@@ -59,13 +59,12 @@ void MainMenu::update(double dt) {
 }
 
 void MainMenu::draw(bool bottom) const {
-    Theme const& theme = game.getTheme();
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), theme.background);
+        clear(true);
         gui.draw();
         return;
     }
-    C2D_TargetClear(game.getTop(), theme.background);
+    clear(false);
     C2D_DrawImageAt(logo, LOGO_X, LOGO_Y, 0.0f, nullptr, LOGO_SCALE, LOGO_SCALE);
     version.draw(1.0f);
 }

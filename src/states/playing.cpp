@@ -2,7 +2,6 @@
 #include "states/playing.h"
 
 #include "game.h"
-#include "platform/c2d.h"
 #include "states/overlays.h"
 
 void Playing::update(double dt) {
@@ -16,7 +15,7 @@ void Playing::update(double dt) {
 
 void Playing::draw(bool bottom) const {
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), game.getTheme().background);
+        clear(true);
         return;
     }
     Ingame::draw(false);

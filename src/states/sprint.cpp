@@ -6,7 +6,6 @@
 
 #include "config/games.h"
 #include "game.h"
-#include "platform/c2d.h"
 #include "platform/hid.h"
 #include "states/overlays.h"
 #include "util/sds.h"
@@ -59,7 +58,7 @@ void Sprint::update(double dt) {
 void Sprint::draw(bool bottom) const {
     Ingame::draw(bottom);
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), game.getTheme().background);
+        clear(true);
         info.draw(1.0f);
     }
 }

@@ -76,12 +76,11 @@ void SprintSelect::askLineCount() {
 }
 
 void SprintSelect::draw(bool bottom) const {
-    Theme const& theme = game.getTheme();
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), theme.background);
+        clear(true);
         gui.draw();
         return;
     }
-    C2D_TargetClear(game.getTop(), theme.background);
+    clear(false);
     title.draw(1.0f);
 }

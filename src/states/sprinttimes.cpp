@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "game.h"
-#include "platform/c2d.h"
 #include "platform/hid.h"
 #include "util/sds.h"
 
@@ -163,14 +162,14 @@ void SprintTimes::update(double dt) {
 void SprintTimes::draw(bool bottom) const {
     Theme const& theme = game.getTheme();
     if (bottom) {
-        C2D_TargetClear(game.getBottom(), theme.background);
+        clear(true);
         if (!records.empty()) {
             info.draw(1.0f);
         }
         gui.draw();
         return;
     }
-    C2D_TargetClear(game.getTop(), theme.background);
+    clear(false);
     if (records.empty()) {
         emptyNotice.draw(1.0f);
         return;
