@@ -12,6 +12,8 @@
 #include "platform/hid.h"
 #include "platform/host.h"
 #include "states/mainmenu.h"
+#include "states/paused.h"
+#include "states/playing.h"
 #include "states/sprint.h"
 #include "states/sprintresults.h"
 #include "states/sprintselect.h"
@@ -181,6 +183,41 @@ TEST_F(MenusTest, RefusedLineCountsStartNothing) {
         tap(FORTY);
         ASSERT_EQ(game.stateCount(), 1u);
         EXPECT_EQ(static_cast<Sprint*>(game.activeState())->getGoal(), 40u);
+    }
+}
+
+// The pause screen resumes on the mask of the keys newly pressed together, read as one
+// number from B up to ZR, not on any one key of that range.
+class PausedTest : public DeviceTest {};
+
+TEST_F(PausedTest, ResumesOnTheCombinedMask) {
+    struct Case {
+        char const* name;
+        unsigned keys;
+        bool touched; // outside the buttons
+        bool resumes;
+    } const cases[] = {
+        {"B, the lowest", KEY_B, false, true},
+        {"ZR, the highest", KEY_ZR, false, true},
+        {"A alone", KEY_A, false, false},
+        {"A with B", KEY_A | KEY_B, false, true},
+        {"L with R", KEY_L | KEY_R, false, true},
+        {"ZL with ZR, past ZR", KEY_ZL | KEY_ZR, false, false},
+        {"B with the circle pad", KEY_B | KEY_CPAD_UP, false, false},
+        {"START with the C-stick", KEY_START | KEY_CSTICK_LEFT, false, false},
+        {"B with a touch", KEY_B, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game& game = Game::get();
+        auto playing = std::make_unique<Playing>();
+        Playing* below = playing.get();
+        game.setState(std::move(playing), false, false);
+        game.pushState(std::make_unique<Paused>(below), false, false);
+        stepFrame();
+        stepFrame(c.keys, 1.0 / 60, c.touched, 20, 120);
+        EXPECT_EQ(game.stateCount(), c.resumes ? 1u : 2u);
+        EXPECT_EQ(game.activeState() == below, c.resumes);
     }
 }
 

@@ -206,6 +206,13 @@ TEST_F(SprintTimesTest, SortsByGoalThenTimeOnceWhenBuilt) {
         times.push_back(game.time);
     }
     EXPECT_EQ(times, (std::vector<double>{25.0, 30.0, 10.0, 60.0, 5.0}));
+
+    Game::get().getGames().push(record(20, 1.0));
+    EXPECT_EQ(stored.back().time, 1.0);
+    Game::get().pushState(std::make_unique<SprintTimes>(), false, false);
+    EXPECT_EQ(stored.front().time, 1.0);
+    EXPECT_EQ(readTable(stepFrame(0)).times,
+              (std::vector<std::string>{"1.000s", "25.000s", "30.000s"}));
 }
 
 TEST_F(SprintTimesTest, CellsAndDetailsText) {
@@ -280,15 +287,47 @@ TEST_F(SprintTimesTest, TableGeometry) {
     for (float x : {141.0f, 297.0f}) {
         EXPECT_TRUE(has(x - 2, 38, 2, 164, 0.5f)) << x;
     }
-    // Headers are centred in their cells of the header row.
-    auto headers = texts(log, "top");
-    std::vector<std::string> names;
-    for (auto const& t : headers) {
-        if (t.sx > 0.8f && t.y > 40 && t.y < 80) {
-            names.push_back(t.text);
+    // The selection frame around table row 0, 350 x 38, outside the row.
+    std::vector<testsupport::DrawnRect> frame;
+    for (auto const& r : top) {
+        if (r.colour == 0xFFFFFFFF) {
+            frame.push_back(r);
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Time", "Date", "Lines"}));
+    EXPECT_EQ(frame, (std::vector<testsupport::DrawnRect>{{23, 78, 354, 2, 1, 0xFFFFFFFF},
+                                                          {23, 80, 2, 38, 1, 0xFFFFFFFF},
+                                                          {375, 80, 2, 38, 1, 0xFFFFFFFF},
+                                                          {23, 118, 354, 2, 1, 0xFFFFFFFF}}));
+
+    // Headers are fitted (at most scale 1) and centred in their cells of the header row; the
+    // title is centred across the top at y 5, the position text at y 210.
+    struct Placed {
+        char const* text;
+        float boxX, boxWidth;
+        float y;     // < 0: centred in the header row
+        float scale; // 0: fitted into the box
+    } const placed[] = {
+        {"Time", 25, 116, -1, 0},  {"Date", 141, 156, -1, 0},   {"Lines", 297, 78, -1, 0},
+        {"Records", 0, 400, 5, 1}, {"1/2", 0, 400, 210, 0.65f},
+    };
+    for (Placed const& p : placed) {
+        SCOPED_TRACE(p.text);
+        float const natural = Text(String(p.text)).getWH().x;
+        ASSERT_GT(natural, 0);
+        float const scale = p.scale > 0 ? p.scale : std::min((p.boxWidth - 10) / natural, 1.0f);
+        int found = 0;
+        for (auto const& t : texts(log, "top")) {
+            if (t.text != p.text) {
+                continue;
+            }
+            ++found;
+            EXPECT_FLOAT_EQ(t.sx, scale);
+            EXPECT_FLOAT_EQ(t.x, p.boxX + (p.boxWidth - natural * scale) * 0.5f);
+            EXPECT_FLOAT_EQ(t.y, p.y >= 0 ? p.y : 40 + (40 - 30 * scale) * 0.5f);
+            EXPECT_EQ(t.depth, 1.0f);
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST_F(SprintTimesTest, BAndBackLeaveOnThePress) {
