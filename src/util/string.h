@@ -1,6 +1,8 @@
 // String: an owning, growable byte string over an sds buffer (one pointer wide).
 #pragma once
 
+#include <type_traits>
+
 #include "util/sds.h"
 #include "util/stringview.h"
 
@@ -11,7 +13,10 @@ public:
     // A valid, allocated string of length 0.
     static String empty();
     // Adopts an sds buffer (as built with sdsempty/sdscatfmt/...), taking ownership.
-    String(char* sdsBuffer) : buf(sdsBuffer) {}
+    // Only a char* itself: a char array (a stack buffer) is copied by String(char const*)
+    // instead of being freed later as if it were sds.
+    template <typename T>
+    requires std::is_same_v<T, char*> String(T const& sdsBuffer) : buf(sdsBuffer) {}
     // That many zero bytes.
     explicit String(unsigned int zeroBytes);
     String(StringView view);

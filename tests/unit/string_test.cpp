@@ -32,6 +32,18 @@ TEST(String, Constructors) {
     EXPECT_STREQ(adopted.c_str(), "v-7");
 }
 
+// Only a char* is adopted (and later freed as sds); a char array is copied.
+TEST(String, ACharArrayIsCopiedNotAdopted) {
+    char buffer[8] = "abc";
+    String direct(buffer);
+    String copied = buffer;
+    buffer[0] = 'x';
+    EXPECT_STREQ(direct.c_str(), "abc");
+    EXPECT_STREQ(copied.c_str(), "abc");
+    String adopted = sdscatfmt(sdsempty(), "%u", 12u);
+    EXPECT_STREQ(adopted.c_str(), "12");
+}
+
 TEST(String, OrderIsBytewiseUnsigned) {
     struct Case {
         char const* a;
