@@ -236,6 +236,23 @@ TEST_F(ConfigFile, UndecodableFilesAreKeptAndRewritten) {
     }
 }
 
+// A file that cannot be read at all (here a directory in its place) is moved aside whole.
+TEST_F(ConfigFile, AnUnreadableFileIsMovedAsideAndReplaced) {
+    std::filesystem::create_directories(path() + "/inside");
+    {
+        Config config;
+        expectValues(config, Values{}, "defaults");
+        EXPECT_TRUE(config.failed());
+    }
+    auto lines = savefiles::logLines(dataFile("log.log"));
+    EXPECT_EQ(savefiles::messages(ownLines(), "ERROR"),
+              std::vector<std::string>{"Failed to decode config, error code 2"});
+    EXPECT_TRUE(savefiles::hasMessage(
+        lines, "Kept the undecodable file as sdmc:/3ds/blokfal/config.mp.bad"));
+    EXPECT_TRUE(std::filesystem::is_directory(path() + ".bad/inside"));
+    EXPECT_EQ(readFile(path()), savefiles::defaultConfigFile());
+}
+
 TEST_F(ConfigFile, ADefaultsRewriteIsTheDefaultFile) {
     writeFile(path(), hex("90"));
     Config config;
