@@ -1,5 +1,5 @@
-// Fuzzes the language-file decoder: any bytes as a language file load without harm, and
-// every text is then served from that language or from English.
+// Fuzzes the language-file decoder: any bytes as a language file load without harm, every
+// text is served, and the format texts can be formatted with their callers' arguments.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "config/l10n.h"
 #include "fuzz_support.h"
 #include "platform/host.h"
+#include "util/sds.h"
 
 namespace {
 
@@ -47,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 
     static L10n* l10n = new L10n;
     l10n->loadLanguage(String("xx_XX"));
-    // English always fills in: a key it has is never answered with the key itself.
+    // A file may map a key to the key itself, but never serves an empty text.
     for (StringView key : {StringView("menu"), StringView("sprint.info"), StringView("ok")}) {
-        String text = l10n->get(key);
-        require(text.size() > 0, "a text is never empty");
-        require(!(StringView(text) == key), "a key English has is never shown as itself");
+        require(l10n->get(key).size() > 0, "a text is never empty");
     }
+    // The format texts take exactly what their callers pass; the sanitizers catch any
+    // other conversion that got through.
+    sdsfree(sdscatprintf(sdsempty(), l10n->get("sprint.info").c_str(), 12u, 40u, 3.5, 1.25));
+    sdsfree(sdscatprintf(sdsempty(), l10n->get("sprint.times.info").c_str(), 40, 61.5, 2.0,
+                         "2024-03-05 17:02:09"));
+    sdsfree(sdscatprintf(sdsempty(), l10n->get("results.sprint.time").c_str(), 61.5));
     return 0;
 }
