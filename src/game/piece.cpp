@@ -21,7 +21,9 @@ void Piece::reset(PieceShape const& newShape, PieceType newType) {
         shape = newShape;
     }
     type = newType;
-    pos = {static_cast<float>(board.width / 2 - shape.size / 2), 0.0f};
+    // Signed: a grid wider than half the board starts left of column 0.
+    int const column = static_cast<int>(board.width / 2) - static_cast<int>(shape.size / 2);
+    pos = {static_cast<float>(column), 0.0f};
 
     BaseConfig const& config = game.getConfig();
     if (config.useTextures) {

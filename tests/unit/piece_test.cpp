@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/board.h"
 #include "game/piece.h"
 #include "game/shapes.h"
+#include "platform/c3d.h"
 #include "platform/hid.h"
 #include "platform/host.h"
 #include "support/support.h"
@@ -89,6 +91,18 @@ TEST_F(PieceTest, SpawnPositions) {
     }
 }
 
+// A grid wider than half the board starts left of column 0 (and overlaps the wall).
+TEST_F(PieceTest, SpawnColumnMayBeNegative) {
+    Board narrow(3, 6);
+    narrow.reset();
+    Piece piece(narrow, PieceType::I);
+    EXPECT_EQ(piece.pos.x, -1);
+    EXPECT_TRUE(piece.dead);
+    piece.reset(PieceType::O);
+    EXPECT_EQ(piece.pos.x, 0);
+    EXPECT_FALSE(piece.dead);
+}
+
 TEST_F(PieceTest, SpawnOntoABlockIsDead) {
     board.at(5, 1) = PieceType::Z;
     Piece piece(board, PieceType::T);
@@ -148,6 +162,34 @@ TEST_F(PieceTest, TKicksOffTheLeftWall) {
         while (piece.move(Direction::LEFT)) {
         }
         ASSERT_EQ(piece.pos.x, -1) << c.name;
+        piece.rotate(c.counterClockwise);
+        EXPECT_EQ(piece.rotation, c.rotation) << c.name;
+        EXPECT_EQ(piece.pos.x, 0) << c.name;
+        EXPECT_EQ(piece.pos.y, 0) << c.name;
+        EXPECT_EQ(blocksOf(piece), c.blocks) << c.name;
+    }
+}
+
+// An upright I against the left wall has its grid at column -2; only the I table's
+// (2, 0) gets it off the wall (the other table never kicks more than one column).
+TEST_F(PieceTest, IKicksOffTheLeftWallWithItsOwnTable) {
+    struct Case {
+        char const* name;
+        bool counterClockwise;
+        uint32_t rotation;
+        Cells blocks;
+    } const cases[] = {
+        {"counter-clockwise, test 2 of 1->0", true, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {"clockwise, test 2 of 1->2", false, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+    };
+    for (Case const& c : cases) {
+        board.reset();
+        Piece piece(board, PieceType::I);
+        piece.rotate(false);
+        ASSERT_EQ(piece.rotation, 1u);
+        while (piece.move(Direction::LEFT)) {
+        }
+        ASSERT_EQ(piece.pos.x, -2) << c.name;
         piece.rotate(c.counterClockwise);
         EXPECT_EQ(piece.rotation, c.rotation) << c.name;
         EXPECT_EQ(piece.pos.x, 0) << c.name;
@@ -330,6 +372,54 @@ TEST_F(PieceTest, HardDropLocksInTheSameFrameWithoutMovingSideways) {
         EXPECT_EQ(board.at(x, y), PieceType::T) << x << "," << y;
     }
     EXPECT_EQ(std::count(board.cells.begin(), board.cells.end(), PieceType::NONE), 196);
+}
+
+// ---- drawing ----
+
+// Each block, then its ghost, in row-major order of the grid.
+TEST_F(PieceTest, DrawsEachBlockThenItsGhost) {
+    struct Case {
+        char const* name;
+        bool textures;
+        float row; // the piece's grid row; the ghost rests with its grid at row 18
+        std::vector<std::string> expected;
+    } const cases[] = {
+        {"textured, falling from the spawn",
+         true,
+         0,
+         {"image top romfs:/gfx/sprites.t3x 4 200 10 11 11 0.5 -",
+          "image top romfs:/gfx/sprites.t3x 4 200 208 11 11 0.5 0x64000000/0",
+          "image top romfs:/gfx/sprites.t3x 4 189 21 11 11 0.5 -",
+          "image top romfs:/gfx/sprites.t3x 4 189 219 11 11 0.5 0x64000000/0",
+          "image top romfs:/gfx/sprites.t3x 4 200 21 11 11 0.5 -",
+          "image top romfs:/gfx/sprites.t3x 4 200 219 11 11 0.5 0x64000000/0",
+          "image top romfs:/gfx/sprites.t3x 4 211 21 11 11 0.5 -",
+          "image top romfs:/gfx/sprites.t3x 4 211 219 11 11 0.5 0x64000000/0"}},
+        {"flat, resting: the ghost over its block",
+         false,
+         18,
+         {"rect top 200 208 11 11 0.5 0xFFAC51B4", "rect top 200 208 11 11 0.5 0x64AC51B4",
+          "rect top 189 219 11 11 0.5 0xFFAC51B4", "rect top 189 219 11 11 0.5 0x64AC51B4",
+          "rect top 200 219 11 11 0.5 0xFFAC51B4", "rect top 200 219 11 11 0.5 0x64AC51B4",
+          "rect top 211 219 11 11 0.5 0xFFAC51B4", "rect top 211 219 11 11 0.5 0x64AC51B4"}},
+    };
+    for (Case const& c : cases) {
+        Game& game = Game::get();
+        game.getConfig().useTextures = c.textures;
+        Piece piece(board, PieceType::T);
+        piece.pos.y = c.row;
+        C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+        C3D_FrameDrawOn(game.getTop());
+        piece.draw({145.0f, 10.0f}, 11);
+        C3D_FrameEnd(0);
+        std::vector<std::string> blocks;
+        for (std::string const& line : host::lastFrameLog()) {
+            if (line.find(" 0.5 ") != std::string::npos) {
+                blocks.push_back(line);
+            }
+        }
+        EXPECT_EQ(blocks, c.expected) << c.name;
+    }
 }
 
 // ---- delayed auto shift and auto repeat ----
