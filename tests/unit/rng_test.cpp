@@ -21,9 +21,7 @@ TEST(Rng, FirstOutputsFromStateThree) {
     EXPECT_EQ(state, 645664597830827399ull);
     // Its top three bits are 0, so the shift is 22: old >> 22 = 0x23D7721F97,
     // old ^ that = 0x08F5DCA432B26210, >> 22 = 0x23D77290CA, low 32 bits 0xD77290CA.
-    uint32_t const second = 0xD77290CAu;
-    EXPECT_EQ(second, 3614609610u);
-    EXPECT_EQ(Ingame::nextRandom(state), second);
+    EXPECT_EQ(Ingame::nextRandom(state), 0xD77290CAu);
     // The next ones, from an independent implementation of the same definition.
     uint32_t const more[] = {1032979711u, 444187077u, 2403179369u, 2398813245u};
     for (uint32_t expected : more) {
@@ -43,9 +41,9 @@ TEST(Rng, StatesWithTheTopBitsSetShiftFurther) {
 
 TEST(Rng, BoundedDrawRejectsTheBiasedLowValues) {
     // Below 7: threshold (2^32 - 7) mod 7 = 4. From state 3 the first output is 0, which
-    // is rejected; the second, 3614609610, gives 3614609610 mod 7.
+    // is rejected; the second, 0xD77290CA, gives 0xD77290CA mod 7.
     uint64_t state = 3;
-    EXPECT_EQ(Ingame::boundedRandom(state, 7), 3614609610u % 7);
+    EXPECT_EQ(Ingame::boundedRandom(state, 7), 0xD77290CAu % 7);
     EXPECT_EQ(state, 0x391EC9E604AF09BBull); // two steps taken
     // Below 1 is always 0 and takes one step (threshold 0).
     state = 3;

@@ -122,6 +122,33 @@ TEST_F(SprintTest, SelectRestartsAtOnceAlsoDuringTheWait) {
     EXPECT_EQ(sprint->getPiece().pos.y, 1);
 }
 
+// SELECT is looked at before START, and START before the finish: a pause opened on the
+// goal frame delays the record until the game runs again.
+TEST_F(SprintTest, SelectThenStartThenTheFinish) {
+    Game& game = Game::get();
+    start(20);
+    size_t const before = records().size();
+    wait();
+    stepFrame(KEY_DUP, 0.25);
+    stepFrame(KEY_SELECT | KEY_START, 0.25);
+    EXPECT_EQ(game.stateCount(), 1u);
+    EXPECT_EQ(sprint->getBoard().piecesPlaced, 0u);
+
+    wait();
+    stepFrame(0, 0.25);
+    sprint->getBoard().linesCleared = 20;
+    stepFrame(KEY_START, 0.25);
+    EXPECT_EQ(game.stateCount(), 2u);
+    EXPECT_EQ(records().size(), before);
+    stepFrame(0, 0.25);
+    stepFrame(KEY_START, 0.25); // resume
+    ASSERT_EQ(game.stateCount(), 1u);
+    stepFrame(0, 0.25);
+    EXPECT_EQ(game.stateCount(), 2u);
+    ASSERT_EQ(records().size(), before + 1);
+    EXPECT_EQ(records().back().time, 0.25);
+}
+
 TEST_F(SprintTest, FinishesWhenTheGoalIsReached) {
     struct Case {
         char const* name;
