@@ -1,6 +1,9 @@
 // Input scans: down, held and up across scans, touch and KEY_TOUCH.
+#include <csignal>
+#include <string>
 #include <vector>
 
+#include "platform/apt.h"
 #include "platform/hid.h"
 #include "platform/host.h"
 #include "support/support.h"
@@ -89,6 +92,59 @@ TEST_F(PlatformInput, TouchAtTheOriginIsStillATouch) {
     host::setNextScan(0, true, 0, 0);
     hidScanInput();
     EXPECT_EQ(hidKeysHeld(), u32(KEY_TOUCH));
+}
+
+// A scripted headless run (as the binary sets it up) whose script holds `held` from scan 1.
+void startScripted(const testsupport::TempDir& dir, const std::string& held) {
+    testsupport::writeFile(dir / "in.txt", "1 " + held + "\n");
+    host::Options options;
+    options.headless = true;
+    options.sdmc = dir / "sd";
+    options.romfs = testsupport::buildRomfs();
+    options.inputFile = dir / "in.txt";
+    options.frames = 10;
+    ASSERT_TRUE(host::init(options));
+}
+
+struct ClosingCase {
+    const char* name;
+    const char* held;       // held by the script before the system asks to close
+    std::vector<u32> downs; // hidKeysDown of the scans after that
+};
+
+TEST(PlatformClosing, ClosingPressesStartOnceAfterLettingGoOfAHeldOne) {
+    const std::vector<ClosingCase> cases = {
+        {"A held", "A", {KEY_START, 0, 0}},
+        {"START held", "START", {0, KEY_START, 0}},
+    };
+    for (const ClosingCase& c : cases) {
+        testsupport::TempDir dir;
+        startScripted(dir, c.held);
+        hidScanInput();
+        ASSERT_NE(hidKeysHeld(), 0u) << c.name;
+        std::raise(SIGTERM);
+        EXPECT_FALSE(aptMainLoop()) << c.name;
+        for (size_t i = 0; i < c.downs.size(); ++i) {
+            hidScanInput();
+            EXPECT_EQ(hidKeysDown(), c.downs[i]) << c.name << ", scan " << i + 1;
+        }
+        EXPECT_EQ(hidKeysHeld(), 0u) << c.name;
+    }
+}
+
+TEST(PlatformClosing, AFrameThatScansWithoutEndGetsAStartPress) {
+    // A key capture waiting while the script holds START all along.
+    testsupport::TempDir dir;
+    startScripted(dir, "START");
+    long pressedAt = 0;
+    for (long scan = 1; scan <= 100010 && pressedAt == 0; ++scan) {
+        hidScanInput();
+        if (scan > 1 && (hidKeysDown() & KEY_START) != 0) {
+            pressedAt = scan;
+        }
+    }
+    EXPECT_GT(pressedAt, 100000);
+    EXPECT_TRUE(aptMainLoop()); // the run itself goes on
 }
 
 } // namespace

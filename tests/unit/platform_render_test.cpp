@@ -133,9 +133,10 @@ TEST_F(PlatformRender, ScreensSitOnTheCanvasWithBlackBesideTheBottomOne) {
 
 TEST_F(PlatformRender, RectanglesCoverThePixelsWhoseCentresTheyContainAndBlend) {
     Picture p(frame("rects", [] {
-        C2D_DrawRectSolid(10, 10, 0, 20, 10, 0x80FFFFFF);   // half-transparent white
-        C2D_DrawRectSolid(1.5f, 50, 0, 2, 2, 0xFF0000FF);   // red, half-pixel offset
-        C2D_DrawRectSolid(390, 230, 0, 50, 50, 0xFF00FF00); // runs off the screen
+        C2D_DrawRectSolid(10, 10, 0, 20, 10, 0x80FFFFFF);        // half-transparent white
+        C2D_DrawRectSolid(1.5f, 50, 0, 2, 2, 0xFF0000FF);        // red, half-pixel offset
+        C2D_DrawRectSolid(390, 230, 0, 50, 50, 0xFF00FF00);      // runs off the screen
+        C2D_DrawRectSolid(-1e30f, 100, 0, 2e30f, 5, 0xFFFF0000); // far wider than the screen
     }));
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(near(p.at(10, 10), over({255, 255, 255}, 0x80, BG)));
@@ -151,6 +152,9 @@ TEST_F(PlatformRender, RectanglesCoverThePixelsWhoseCentresTheyContainAndBlend) 
     // Clipped to the top screen: the bottom screen below is untouched.
     EXPECT_TRUE(near(p.at(399, 239), {0, 255, 0}));
     EXPECT_TRUE(near(p.at(350, 241), BOTTOM));
+    EXPECT_TRUE(near(p.at(0, 100), {0, 0, 255}));
+    EXPECT_TRUE(near(p.at(399, 104), {0, 0, 255}));
+    EXPECT_TRUE(near(p.at(200, 105), BG));
 }
 
 TEST_F(PlatformRender, ImagesScaleNearestAndTintAsTheGhostDoes) {

@@ -1,6 +1,7 @@
 // Threads and kernel mutexes: time-outs, abandonment, priorities, mutual exclusion.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "platform/svc.h"
@@ -125,6 +126,56 @@ TEST(PlatformMutex, HeldMutexTimesOutForOthersAndOnlyTheOwnerReleases) {
     EXPECT_LT(svcReleaseMutex(m), 0); // not held any more
     svcCloseHandle(m);
     EXPECT_LT(svcWaitSynchronization(m, 0), 0); // closed
+}
+
+struct Waiter {
+    Handle mutex = 0;
+    s64 timeoutNs = 0;
+    Result wait = 1;
+    Result release = 1;
+};
+
+void waitThenRelease(void* arg) {
+    auto* w = static_cast<Waiter*>(arg);
+    w->wait = svcWaitSynchronization(w->mutex, w->timeoutNs);
+    w->release = svcReleaseMutex(w->mutex);
+}
+
+TEST(PlatformMutex, TheLongestTimeOutWaitsForTheHolder) {
+    Waiter w;
+    ASSERT_EQ(svcCreateMutex(&w.mutex, true), 0);
+    w.timeoutNs = INT64_MAX;
+    Thread t = threadCreate(waitThenRelease, &w, 1024, 0x31, -2, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_LT(threadJoin(t, 100 * MS), 0); // still waiting for us
+    EXPECT_EQ(svcReleaseMutex(w.mutex), 0);
+    ASSERT_EQ(threadJoin(t, 5000 * MS), 0);
+    threadFree(t);
+    EXPECT_EQ(w.wait, 0);
+    EXPECT_EQ(w.release, 0);
+    svcCloseHandle(w.mutex);
+}
+
+TEST(PlatformMutex, TheHolderLocksAgainAndOthersCannotReleaseIt) {
+    Waiter w;
+    ASSERT_EQ(svcCreateMutex(&w.mutex, false), 0);
+    EXPECT_EQ(svcWaitSynchronization(w.mutex, -1), 0);
+    EXPECT_EQ(svcWaitSynchronization(w.mutex, 0), 0); // recursive for its holder
+    Thread t = threadCreate(waitThenRelease, &w, 1024, 0x31, -2, false);
+    ASSERT_EQ(threadJoin(t, 5000 * MS), 0);
+    threadFree(t);
+    EXPECT_LT(w.wait, 0);
+    EXPECT_LT(w.release, 0);
+
+    EXPECT_EQ(svcReleaseMutex(w.mutex), 0);
+    EXPECT_EQ(svcReleaseMutex(w.mutex), 0);
+    EXPECT_LT(svcReleaseMutex(w.mutex), 0);
+    t = threadCreate(waitThenRelease, &w, 1024, 0x31, -2, false);
+    ASSERT_EQ(threadJoin(t, 5000 * MS), 0);
+    threadFree(t);
+    EXPECT_EQ(w.wait, 0); // free once both holds are given back
+    EXPECT_EQ(w.release, 0);
+    svcCloseHandle(w.mutex);
 }
 
 } // namespace

@@ -66,7 +66,5 @@ bool writeScreenshot(const std::string& path);
 std::vector<std::string> lastFrameLog();
 // Frames ended so far.
 long framesEnded();
-// Writes a PNG (400 x 480, both screens at scale 1) of the most recently ended frame.
-bool writeScreenshot(const std::string& path);
 
 } // namespace host

@@ -49,9 +49,11 @@ void Device::scanInput() {
     InputSample s = current->scan(++hid.scans);
     if (closing) {
         // The system is closing the application: one START press ends a loop that
-        // waits for a key (the key capture), then nothing is held.
-        s = closingPressed ? InputSample{} : InputSample{KEY_START};
-        closingPressed = true;
+        // waits for a key (the key capture), then nothing is held. A START still held
+        // is let go first, so that the press is a new one.
+        const bool press = !closingPressed && (hid.held & KEY_START) == 0;
+        s = press ? InputSample{KEY_START} : InputSample{};
+        closingPressed = closingPressed || press;
     }
     u32 now = s.held & ~u32(KEY_TOUCH);
     if (s.touched) {

@@ -43,9 +43,10 @@ InputSample HeadlessBackend::scan(long scan) {
         return testSample;
     }
     if (++scansThisFrame > STUCK_SCANS) {
-        // A loop waiting for a key the script never gives: press START once (as the
-        // system closing would), which ends the key capture, instead of hanging.
-        if (scansThisFrame == STUCK_SCANS + 1) {
+        // A loop waiting for a key the script never gives: let go of everything, then
+        // press START once (as the system closing would), which ends the key capture,
+        // instead of hanging; a START held all along would not be a new press.
+        if (scansThisFrame == STUCK_SCANS + 2) {
             std::fprintf(stderr,
                          "blokfal: %ld scans in frame %ld and no key to end them; pressing START\n",
                          STUCK_SCANS, framesSoFar + 1);

@@ -39,8 +39,13 @@ void span(float from, float to, int limit, int& first, int& end) {
     if (to < from) {
         std::swap(from, to);
     }
-    first = std::max(0, int(std::ceil(from - 0.5f)));
-    end = std::min(limit, int(std::ceil(to - 0.5f)));
+    // Clipped while still a float: an edge far off the screen must not overflow int.
+    auto pixel = [limit](float edge) {
+        const float p = std::ceil(edge - 0.5f);
+        return p > 0 ? (p < float(limit) ? int(p) : limit) : 0;
+    };
+    first = pixel(from);
+    end = pixel(to);
 }
 
 } // namespace
