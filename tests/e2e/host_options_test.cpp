@@ -39,6 +39,7 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
         {"draw log bad frame", {"--headless", "--draw-log", "x:f.txt"}, "--draw-log"},
         {"sdmc without value", {"--sdmc"}, "--sdmc"},
         {"missing input file", {"--headless", "--input", "/nonexistent/in.txt"}, "in.txt"},
+        {"input is a folder", {"--headless", "--input", "/"}, "/: cannot read"},
     };
     for (const BadOptions& c : cases) {
         testsupport::RunResult r = runBlokfal(c.args);

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/hid.h"
@@ -162,14 +162,26 @@ bool parseScript(const std::string& text, const std::string& name, InputScript& 
 }
 
 bool loadScript(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
         error = path + ": cannot read: " + std::strerror(errno);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path, out, error);
+    // A folder opens too; only reading it fails.
+    std::string text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        text.append(chunk, n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        error = path + ": cannot read: " + std::strerror(readError);
+        return false;
+    }
+    return parseScript(text, path, out, error);
 }
 
 } // namespace platform
