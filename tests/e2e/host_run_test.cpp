@@ -1,10 +1,9 @@
 // Headless runs of the real binary: when a run ends, draw logs and screenshots.
-#include <SDL_image.h>
-
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/picture.h"
 #include "support/support.h"
 
 namespace {
@@ -109,22 +108,14 @@ TEST_F(HostRun, ScreenshotShowsBothScreens) {
     const std::string png = dir / "s.png";
     testsupport::RunResult r = run({"--frames", "3", "--screenshot", "2:" + png});
     ASSERT_EQ(r.status, 0) << r.err;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->w, 400);
-    EXPECT_EQ(s->h, 480);
+    testsupport::Picture p(png);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.width(), 400);
+    EXPECT_EQ(p.height(), 480);
     // Beside the narrower bottom screen the picture is opaque black.
-    auto pixel = [&](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-        return std::vector<int>{p[0], p[1], p[2], p[3]};
-    };
     for (auto [x, y] : {std::pair{0, 240}, {39, 479}, {360, 300}, {399, 479}}) {
-        EXPECT_EQ(pixel(x, y), (std::vector<int>{0, 0, 0, 255})) << x << "," << y;
+        EXPECT_EQ(p.at(x, y), 0xFF000000u) << x << "," << y;
     }
-    SDL_FreeSurface(s);
 }
 
 } // namespace

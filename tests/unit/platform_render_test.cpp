@@ -1,8 +1,5 @@
 // The rendered picture: where each command lands on the 400x480 canvas and how it
 // blends, read back through in-process screenshots (±1 per channel).
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,54 +7,17 @@
 
 #include "platform/c2d.h"
 #include "platform/host.h"
+#include "support/picture.h"
 #include "support/support.h"
 
 namespace {
 
 using testsupport::DeviceTest;
 
-struct Rgb {
-    int r, g, b;
-};
-
-// Straight-alpha "over" of colour s with alpha a onto d.
-Rgb over(Rgb s, int a, Rgb d) {
-    auto mix = [&](int x, int y) { return int(std::lround((x * a + y * (255 - a)) / 255.0)); };
-    return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b)};
-}
-
-class Picture {
-public:
-    explicit Picture(const std::string& path) {
-        SDL_Surface* loaded = IMG_Load(path.c_str());
-        if (loaded != nullptr) {
-            s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Picture() { SDL_FreeSurface(s); }
-    bool ok() const { return s != nullptr && s->w == 400 && s->h == 480; }
-    Rgb at(int x, int y) const {
-        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    int alpha(int x, int y) const {
-        return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
-    }
-
-private:
-    SDL_Surface* s = nullptr;
-};
-
-::testing::AssertionResult near(Rgb got, Rgb want) {
-    if (std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 &&
-        std::abs(got.b - want.b) <= 1) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r << ","
-           << want.g << "," << want.b << ")";
-}
+using testsupport::blend;
+using testsupport::channel;
+using testsupport::nearColour;
+using testsupport::Picture;
 
 // A 2x2 sheet: red, green / blue, white (opaque), then a half-transparent grey pixel.
 std::string sheetBytes() {
@@ -80,8 +40,8 @@ std::string sheetBytes() {
     return out;
 }
 
-constexpr Rgb BG{0x60, 0x40, 0x20}; // 0xFF204060
-constexpr Rgb BOTTOM{0x10, 0x20, 0x30};
+constexpr uint32_t BG = 0xFF204060;
+constexpr uint32_t BOTTOM = 0xFF302010;
 
 class PlatformRender : public DeviceTest {
 protected:
@@ -121,13 +81,15 @@ protected:
 TEST_F(PlatformRender, ScreensSitOnTheCanvasWithBlackBesideTheBottomOne) {
     Picture p(frame("screens", [] {}));
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(near(p.at(0, 0), BG));
-    EXPECT_TRUE(near(p.at(399, 239), BG));
-    EXPECT_TRUE(near(p.at(40, 240), BOTTOM));
-    EXPECT_TRUE(near(p.at(359, 479), BOTTOM));
+    EXPECT_EQ(p.width(), 400);
+    EXPECT_EQ(p.height(), 480);
+    EXPECT_TRUE(nearColour(p.at(0, 0), BG));
+    EXPECT_TRUE(nearColour(p.at(399, 239), BG));
+    EXPECT_TRUE(nearColour(p.at(40, 240), BOTTOM));
+    EXPECT_TRUE(nearColour(p.at(359, 479), BOTTOM));
     for (auto [x, y] : {std::pair{39, 240}, {360, 240}, {0, 479}, {399, 479}}) {
-        EXPECT_TRUE(near(p.at(x, y), {0, 0, 0})) << x << "," << y;
-        EXPECT_EQ(p.alpha(x, y), 255) << x << "," << y;
+        EXPECT_TRUE(nearColour(p.at(x, y), 0xFF000000)) << x << "," << y;
+        EXPECT_EQ(channel(p.at(x, y), 3), 255) << x << "," << y;
     }
 }
 
@@ -139,22 +101,22 @@ TEST_F(PlatformRender, RectanglesCoverThePixelsWhoseCentresTheyContainAndBlend) 
         C2D_DrawRectSolid(-1e30f, 100, 0, 2e30f, 5, 0xFFFF0000); // far wider than the screen
     }));
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(near(p.at(10, 10), over({255, 255, 255}, 0x80, BG)));
-    EXPECT_TRUE(near(p.at(29, 19), over({255, 255, 255}, 0x80, BG)));
-    EXPECT_TRUE(near(p.at(30, 10), BG));
-    EXPECT_TRUE(near(p.at(10, 20), BG));
-    EXPECT_TRUE(near(p.at(9, 10), BG));
+    EXPECT_TRUE(nearColour(p.at(10, 10), blend(0x80FFFFFF, BG)));
+    EXPECT_TRUE(nearColour(p.at(29, 19), blend(0x80FFFFFF, BG)));
+    EXPECT_TRUE(nearColour(p.at(30, 10), BG));
+    EXPECT_TRUE(nearColour(p.at(10, 20), BG));
+    EXPECT_TRUE(nearColour(p.at(9, 10), BG));
     // Centres 1.5 and 2.5 lie in [1.5, 3.5); 0.5 and 3.5 do not.
-    EXPECT_TRUE(near(p.at(1, 50), {255, 0, 0}));
-    EXPECT_TRUE(near(p.at(2, 51), {255, 0, 0}));
-    EXPECT_TRUE(near(p.at(0, 50), BG));
-    EXPECT_TRUE(near(p.at(3, 50), BG));
+    EXPECT_TRUE(nearColour(p.at(1, 50), 0xFF0000FF));
+    EXPECT_TRUE(nearColour(p.at(2, 51), 0xFF0000FF));
+    EXPECT_TRUE(nearColour(p.at(0, 50), BG));
+    EXPECT_TRUE(nearColour(p.at(3, 50), BG));
     // Clipped to the top screen: the bottom screen below is untouched.
-    EXPECT_TRUE(near(p.at(399, 239), {0, 255, 0}));
-    EXPECT_TRUE(near(p.at(350, 241), BOTTOM));
-    EXPECT_TRUE(near(p.at(0, 100), {0, 0, 255}));
-    EXPECT_TRUE(near(p.at(399, 104), {0, 0, 255}));
-    EXPECT_TRUE(near(p.at(200, 105), BG));
+    EXPECT_TRUE(nearColour(p.at(399, 239), 0xFF00FF00));
+    EXPECT_TRUE(nearColour(p.at(350, 241), BOTTOM));
+    EXPECT_TRUE(nearColour(p.at(0, 100), 0xFFFF0000));
+    EXPECT_TRUE(nearColour(p.at(399, 104), 0xFFFF0000));
+    EXPECT_TRUE(nearColour(p.at(200, 105), BG));
 }
 
 TEST_F(PlatformRender, ImagesScaleNearestAndTintAsTheGhostDoes) {
@@ -171,20 +133,20 @@ TEST_F(PlatformRender, ImagesScaleNearestAndTintAsTheGhostDoes) {
         C2D_DrawImageAt(grey, 50, 50, 0);
     }));
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(near(p.at(100, 100), {255, 0, 0}));
-    EXPECT_TRUE(near(p.at(101, 101), {255, 0, 0}));
-    EXPECT_TRUE(near(p.at(102, 100), {0, 255, 0}));
-    EXPECT_TRUE(near(p.at(100, 103), {0, 0, 255}));
-    EXPECT_TRUE(near(p.at(103, 103), {255, 255, 255}));
-    EXPECT_TRUE(near(p.at(104, 100), BG));
+    EXPECT_TRUE(nearColour(p.at(100, 100), 0xFF0000FF));
+    EXPECT_TRUE(nearColour(p.at(101, 101), 0xFF0000FF));
+    EXPECT_TRUE(nearColour(p.at(102, 100), 0xFF00FF00));
+    EXPECT_TRUE(nearColour(p.at(100, 103), 0xFFFF0000));
+    EXPECT_TRUE(nearColour(p.at(103, 103), 0xFFFFFFFF));
+    EXPECT_TRUE(nearColour(p.at(104, 100), BG));
     // Own colours at alpha 255 * 100 / 255.
-    EXPECT_TRUE(near(p.at(200, 100), over({255, 0, 0}, 100, BG)));
-    EXPECT_TRUE(near(p.at(201, 101), over({255, 255, 255}, 100, BG)));
+    EXPECT_TRUE(nearColour(p.at(200, 100), blend(0x640000FF, BG)));
+    EXPECT_TRUE(nearColour(p.at(201, 101), blend(0x64FFFFFF, BG)));
     // RGB halfway between the image's and the tint's; opaque.
-    EXPECT_TRUE(near(p.at(301, 100), {128, 128, 0}));
-    EXPECT_TRUE(near(p.at(301, 101), {255, 128, 128}));
+    EXPECT_TRUE(nearColour(p.at(301, 100), 0xFF008080));
+    EXPECT_TRUE(nearColour(p.at(301, 101), 0xFF8080FF));
     // The image's own alpha blends too.
-    EXPECT_TRUE(near(p.at(50, 50), over({128, 128, 128}, 128, BG)));
+    EXPECT_TRUE(nearColour(p.at(50, 50), blend(0x80808080, BG)));
 }
 
 TEST_F(PlatformRender, TextLandsInsideItsBoxInItsColour) {
@@ -200,12 +162,12 @@ TEST_F(PlatformRender, TextLandsInsideItsBoxInItsColour) {
     int lit = 0, outside = 0;
     for (int y = 90; y < 130; ++y) {
         for (int x = 190; x < 240; ++x) {
-            Rgb c = p.at(x, y);
-            bool changed = !near(c, BG);
+            uint32_t c = p.at(x, y);
+            bool changed = !nearColour(c, BG);
             bool inBox = x >= 200 && x < 200 + std::ceil(w) && y >= 100 && y < 100 + h;
             if (changed && inBox) {
                 ++lit;
-                EXPECT_LE(c.b, BG.b + 1) << "not yellow at " << x << "," << y;
+                EXPECT_LE(channel(c, 2), channel(BG, 2) + 1) << "not yellow at " << x << "," << y;
             } else if (changed) {
                 ++outside;
             }
@@ -231,9 +193,9 @@ TEST_F(PlatformRender, ScreenshotKeepsWhatEarlierFramesLeftOnAnUnclearedScreen) 
     ASSERT_TRUE(host::writeScreenshot(path));
     Picture p(path);
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(near(p.at(5, 5), {255, 255, 255}));
-    EXPECT_TRUE(near(p.at(25, 5), {0, 0, 0}));
-    EXPECT_TRUE(near(p.at(50, 5), BG));
+    EXPECT_TRUE(nearColour(p.at(5, 5), 0xFFFFFFFF));
+    EXPECT_TRUE(nearColour(p.at(25, 5), 0xFF000000));
+    EXPECT_TRUE(nearColour(p.at(50, 5), BG));
 }
 
 } // namespace
