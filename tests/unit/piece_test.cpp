@@ -143,53 +143,51 @@ TEST_F(PieceTest, MoveStopsAtTheWall) {
     EXPECT_EQ(piece.pos.x, 1);
 }
 
-// T turned to state 1 and pushed to the left wall has its grid at column -1.
-TEST_F(PieceTest, TKicksOffTheLeftWall) {
+// A piece turned to state 1 and pushed against the left wall, then turned again: the T's
+// grid sits at column -1 and test 1 (1, 0) frees it; the upright I's sits at column -2
+// and only its own table's test 2 (2, 0) does (the other table never kicks two columns).
+TEST_F(PieceTest, KicksOffTheLeftWall) {
     struct Case {
         char const* name;
+        PieceType type;
+        float wallColumn;
         bool counterClockwise;
         uint32_t rotation;
         Cells blocks;
     } const cases[] = {
-        {"counter-clockwise, test 1 of 1->0", true, 0, {{1, 0}, {0, 1}, {1, 1}, {2, 1}}},
-        {"clockwise, test 1 of 1->2", false, 2, {{0, 1}, {1, 1}, {2, 1}, {1, 2}}},
+        {"T counter-clockwise, test 1 of 1->0",
+         PieceType::T,
+         -1,
+         true,
+         0,
+         {{1, 0}, {0, 1}, {1, 1}, {2, 1}}},
+        {"T clockwise, test 1 of 1->2",
+         PieceType::T,
+         -1,
+         false,
+         2,
+         {{0, 1}, {1, 1}, {2, 1}, {1, 2}}},
+        {"I counter-clockwise, test 2 of 1->0",
+         PieceType::I,
+         -2,
+         true,
+         0,
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {"I clockwise, test 2 of 1->2",
+         PieceType::I,
+         -2,
+         false,
+         2,
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
     };
     for (Case const& c : cases) {
         board.reset();
-        Piece piece(board, PieceType::T);
+        Piece piece(board, c.type);
         piece.rotate(false);
         ASSERT_EQ(piece.rotation, 1u);
         while (piece.move(Direction::LEFT)) {
         }
-        ASSERT_EQ(piece.pos.x, -1) << c.name;
-        piece.rotate(c.counterClockwise);
-        EXPECT_EQ(piece.rotation, c.rotation) << c.name;
-        EXPECT_EQ(piece.pos.x, 0) << c.name;
-        EXPECT_EQ(piece.pos.y, 0) << c.name;
-        EXPECT_EQ(blocksOf(piece), c.blocks) << c.name;
-    }
-}
-
-// An upright I against the left wall has its grid at column -2; only the I table's
-// (2, 0) gets it off the wall (the other table never kicks more than one column).
-TEST_F(PieceTest, IKicksOffTheLeftWallWithItsOwnTable) {
-    struct Case {
-        char const* name;
-        bool counterClockwise;
-        uint32_t rotation;
-        Cells blocks;
-    } const cases[] = {
-        {"counter-clockwise, test 2 of 1->0", true, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
-        {"clockwise, test 2 of 1->2", false, 2, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
-    };
-    for (Case const& c : cases) {
-        board.reset();
-        Piece piece(board, PieceType::I);
-        piece.rotate(false);
-        ASSERT_EQ(piece.rotation, 1u);
-        while (piece.move(Direction::LEFT)) {
-        }
-        ASSERT_EQ(piece.pos.x, -2) << c.name;
+        ASSERT_EQ(piece.pos.x, c.wallColumn) << c.name;
         piece.rotate(c.counterClockwise);
         EXPECT_EQ(piece.rotation, c.rotation) << c.name;
         EXPECT_EQ(piece.pos.x, 0) << c.name;
