@@ -1,7 +1,12 @@
 // Threads and kernel mutexes: time-outs, abandonment, priorities, mutual exclusion.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "platform/svc.h"
@@ -46,6 +51,32 @@ TEST(PlatformThread, JoinTimesOutOnARunningThreadAndSucceedsOnceItEnds) {
     // A finished thread joins at once, however short the time-out.
     EXPECT_EQ(threadJoin(t, 0), 0);
     threadFree(t);
+}
+
+TEST(PlatformThread, ARefusedThreadGivesNull) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
+#endif
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for a few small allocations, none for a thread's stack.
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
+        struct rlimit limit = {size, size};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(2);
+        }
+        Gate gate;
+        gate.open = true;
+        Thread t = threadCreate(waitAtGate, &gate, 1024, 0x31, -2, false);
+        _exit(t == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the refused thread ended the process";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PlatformThread, NullThreadJoinsAtOnce) {

@@ -1,4 +1,4 @@
-// Threads: std::thread underneath, joined through a condition variable so a join can
+// Threads: detached POSIX threads, joined through a condition variable so a join can
 // time out and an abandoned thread simply runs on.
 #include "platform/thread.h"
 
@@ -6,8 +6,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
+
 #include <set>
-#include <thread>
 
 #include "core/results.h"
 #include "platform/svc.h"
@@ -47,6 +48,37 @@ Registry& registry() {
 
 } // namespace
 
+namespace {
+
+struct Start {
+    ThreadFunc entry;
+    void* arg;
+    std::shared_ptr<Shared> shared;
+    ThreadRecord* record;
+    int prio;
+};
+
+void* runThread(void* p) {
+    std::unique_ptr<Start> start(static_cast<Start*>(p));
+    currentRecord = start->record;
+    currentPriority = start->prio;
+    start->entry(start->arg);
+    currentRecord = nullptr;
+    {
+        std::lock_guard lock(start->shared->m);
+        start->shared->finished = true;
+    }
+    start->shared->cv.notify_all();
+    return nullptr;
+}
+
+void forget(ThreadRecord* record) {
+    std::lock_guard lock(registry().m);
+    registry().records.erase(record);
+}
+
+} // namespace
+
 Thread threadCreate(ThreadFunc entry, void* arg, size_t, int prio, int, bool) {
     if (entry == nullptr) {
         return nullptr;
@@ -56,20 +88,24 @@ Thread threadCreate(ThreadFunc entry, void* arg, size_t, int prio, int, bool) {
         std::lock_guard lock(registry().m);
         registry().records.insert(record);
     }
-    std::shared_ptr<Shared> shared = record->shared;
     // Always detached underneath: ending is signalled through `shared`, which outlives
     // the record when the record is freed first.
-    std::thread([entry, arg, shared, record, prio] {
-        currentRecord = record;
-        currentPriority = prio;
-        entry(arg);
-        currentRecord = nullptr;
-        {
-            std::lock_guard lock(shared->m);
-            shared->finished = true;
-        }
-        shared->cv.notify_all();
-    }).detach();
+    auto* start = new Start{entry, arg, record->shared, record, prio};
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attr) == 0;
+    if (started) {
+        started = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                  pthread_create(&thread, &attr, runThread, start) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (!started) {
+        // The system refused a thread: the caller gets null, as on the device.
+        delete start;
+        forget(record);
+        delete record;
+        return nullptr;
+    }
     return record;
 }
 
@@ -91,10 +127,7 @@ void threadFree(Thread thread) {
     if (thread == nullptr) {
         return;
     }
-    {
-        std::lock_guard lock(registry().m);
-        registry().records.erase(thread);
-    }
+    forget(thread);
     delete thread;
 }
 
