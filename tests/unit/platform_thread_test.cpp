@@ -1,4 +1,5 @@
 // Threads and kernel mutexes: time-outs, abandonment, priorities, mutual exclusion.
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,10 +61,14 @@ TEST(PlatformThread, ARefusedThreadGivesNull) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Room for a few small allocations, none for a thread's stack.
+        // Room for a few small allocations, not for a thread's stack.
+        pthread_attr_t attr;
+        size_t stack = 0;
+        pthread_attr_init(&attr);
+        pthread_attr_getstacksize(&attr, &stack);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
-        rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
+        rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + stack / 2;
         struct rlimit limit = {size, size};
         if (setrlimit(RLIMIT_AS, &limit) != 0) {
             _exit(2);
