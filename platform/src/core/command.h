@@ -38,6 +38,19 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// A filled rectangle.
+inline Command rectCommand(float x, float y, float w, float h, float depth, u32 color) {
+    Command c;
+    c.kind = CommandKind::Rect;
+    c.x = x;
+    c.y = y;
+    c.w = w;
+    c.h = h;
+    c.depth = depth;
+    c.color = color;
+    return c;
+}
+
 // The commands of one screen for one frame. Sorted by depth at the frame's end.
 struct TargetList {
     gfxScreen_t screen = GFX_TOP;

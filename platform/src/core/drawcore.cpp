@@ -77,15 +77,7 @@ bool DrawCore::rect(float x, float y, float z, float w, float h, u32 color) {
     if (list == nullptr || !take(1)) {
         return false;
     }
-    Command c;
-    c.kind = CommandKind::Rect;
-    c.x = x;
-    c.y = y;
-    c.w = w;
-    c.h = h;
-    c.depth = z;
-    c.color = color;
-    list->commands.push_back(std::move(c));
+    list->commands.push_back(rectCommand(x, y, w, h, z, color));
     return true;
 }
 

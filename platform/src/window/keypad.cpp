@@ -49,14 +49,7 @@ constexpr u32 LABEL = 0xFFFFFFFF;
 constexpr u32 LABEL_OFF = 0xFF808080;
 
 Command rect(float x, float y, float w, float h, u32 color) {
-    Command c;
-    c.kind = CommandKind::Rect;
-    c.x = x;
-    c.y = y;
-    c.w = w;
-    c.h = h;
-    c.color = color;
-    return c;
+    return rectCommand(x, y, w, h, 0, color);
 }
 
 // A text centred in a box (or left-aligned at x when `left`).
