@@ -9,6 +9,7 @@
 #include "platform/hid.h"
 #include "platform/svc.h"
 #include "platform/thread.h"
+#include "states/base.h"
 #include "states/loadfailed.h"
 #include "states/mainmenu.h"
 
@@ -20,6 +21,8 @@ constexpr u64 THREAD_WAIT_NS = 30'000'000'000ull;
 
 int blokfalMain() {
     Game& game = Game::get();
+    // The settings pages' working copy starts as the settings just loaded.
+    BaseSettings::discardEdits();
     game.pushState(std::make_unique<MainMenu>(), false, false);
     // One notice per store that failed to load; the last pushed is seen first. The records
     // load in the background: a failure reported after this check shows no notice.

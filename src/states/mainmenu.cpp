@@ -7,6 +7,8 @@
 #include "commit.h"
 #include "game.h"
 #include "platform/hid.h"
+#include "states/gameplay.h"
+#include "states/languageselect.h"
 #include "states/modeselect.h"
 #include "states/sprinttimes.h"
 #include "util/sds.h"
@@ -50,11 +52,11 @@ void MainMenu::update(double dt) {
     if (play.pressed()) {
         game.pushState(std::make_unique<ModeSelect>(), false, false);
     } else if (settings.pressed()) {
-        // The settings screens do not exist yet; the button is shown but does nothing.
+        game.pushState(std::make_unique<GameplaySettings>(), false, false);
     } else if (games.pressed()) {
         game.pushState(std::make_unique<SprintTimes>(), false, false);
     } else if (languages.pressed()) {
-        // The language screen does not exist yet; the button is shown but does nothing.
+        game.pushState(std::make_unique<LanguageSelect>(), false, false);
     }
 }
 

@@ -1,21 +1,18 @@
 // SprintSelect: choose a sprint of 20 or 40 lines, or type a count from 1 to 9999.
 #include "states/sprintselect.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "game.h"
+#include "gui/numpad.h"
 #include "platform/hid.h"
-#include "platform/swkbd.h"
 #include "states/sprint.h"
 
 namespace {
 
 // At most four digits (1 to 9999); the buffer adds the terminator.
-constexpr int MAX_DIGITS = 4;
+constexpr unsigned MAX_DIGITS = 4;
 
 } // namespace
 
@@ -52,24 +49,12 @@ void SprintSelect::update(double dt) {
 }
 
 void SprintSelect::askLineCount() {
-    SwkbdState kb;
-    swkbdInit(&kb, SWKBD_TYPE_NUMPAD, 1, MAX_DIGITS);
-    swkbdSetValidation(&kb, SWKBD_NOTEMPTY_NOTBLANK, 0, 0);
-    swkbdSetFeatures(&kb, SWKBD_FIXED_WIDTH);
-    char text[MAX_DIGITS + 1] = {};
-    // Which button closed it does not matter: an empty entry is refused below.
-    swkbdInputText(&kb, text, sizeof text);
-
-    // strtoul also takes leading blanks and a sign ("-1" would read as 65535 lines); only a
-    // plain decimal number counts.
-    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+    unsigned long parsed = 0;
+    if (!askNumber(MAX_DIGITS, nullptr, parsed)) {
         return;
     }
-    errno = 0;
-    char* end = nullptr;
-    unsigned long parsed = std::strtoul(text, &end, 10);
     auto lines = static_cast<uint16_t>(parsed & 0xFFFF);
-    if (lines == 0 || *end != '\0' || errno != 0) {
+    if (lines == 0) {
         return;
     }
     game.setState(std::make_unique<Sprint>(lines), false, false);

@@ -44,6 +44,29 @@ constexpr Point RESULTS_RESTART{160, 100};
 constexpr Point RESULTS_MENU{160, 207};
 constexpr Point SPRINT_TIMES{160, 35};
 constexpr Point SPRINT_RESTART{160, 120};
+constexpr Point SETTINGS{160, 125};
+constexpr Point LANGUAGES{267, 210};
+// The settings pages, the key binding and the language screens.
+constexpr Point SAVE{47, 210};
+constexpr Point CANCEL{270, 210};
+constexpr Point RESET{159, 210};
+constexpr Point DAS{92, 47};
+constexpr Point ARR{160, 97};
+constexpr Point DROP_TIMER{160, 147};
+constexpr Point CONTROLS{242, 50};
+constexpr Point TEXTURES{159, 90};
+// Binding buttons, column by column (English labels).
+constexpr Point BIND_LEFT{50, 27};
+constexpr Point BIND_ROTATE_CCW{50, 74};
+constexpr Point BIND_HOLD{50, 121};
+constexpr Point BIND_ROTATE_CW{50, 168};
+constexpr Point BIND_HARD_DROP{140, 27};
+constexpr Point BIND_RIGHT{140, 74};
+constexpr Point BIND_SOFT_DROP{140, 121};
+// Language buttons in code order, five to a column.
+inline Point language(int index) {
+    return {50 + 90 * (index / 5), 22 + 35 * (index % 5)};
+}
 } // namespace at
 
 // An input script. Scans count from 1, one per frame; rules go in scan order.
@@ -186,8 +209,9 @@ inline int boardBlocks(std::vector<std::string> const& log) {
 }
 
 // Which screen a frame shows, told by its English texts: "mainmenu", "modeselect",
-// "sprintselect", "sprinttimes", "paused", "results", "sprintresults", "sprint" (running,
-// with its progress text), "game" (a game without bottom text), or "none".
+// "sprintselect", "sprinttimes", "gameplay", "visual", "keybinds", "languageselect",
+// "paused", "results", "sprintresults", "sprint" (running, with its progress text), "game"
+// (a game without bottom text), or "none".
 inline std::string screen(std::vector<std::string> const& log) {
     std::vector<std::string> top = strings(log, "top");
     std::vector<std::string> bottom = strings(log, "bottom");
@@ -219,6 +243,18 @@ inline std::string screen(std::vector<std::string> const& log) {
     }
     if (is("Records") || is("No sprint records yet")) {
         return "sprinttimes";
+    }
+    if (is("Gameplay")) {
+        return "gameplay";
+    }
+    if (is("Visuals")) {
+        return "visual";
+    }
+    if (is("Controls")) {
+        return "keybinds";
+    }
+    if (is("Choose a Language")) {
+        return "languageselect";
     }
     if (any(top, [](std::string const& t) { return startsWith(t, "v1.6.9-"); })) {
         return "mainmenu";

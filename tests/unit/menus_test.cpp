@@ -110,16 +110,27 @@ TEST_F(MenusTest, MainMenuExits) {
     Game::get().exit = false;
 }
 
-TEST_F(MenusTest, MainMenuIgnoresBAndTheButtonsWithoutScreens) {
+TEST_F(MenusTest, MainMenuIgnoresB) {
     Game& game = menu();
     std::vector<std::string> before = stepFrame();
     stepFrame(KEY_B);
     stepFrame();
-    tap(SETTINGS);
-    tap(LANGUAGES);
     EXPECT_EQ(game.stateCount(), 1u);
     EXPECT_FALSE(game.exit);
     EXPECT_EQ(stepFrame(), before);
+}
+
+TEST_F(MenusTest, SettingsAndLanguageOpenTheirScreensAboveTheMenu) {
+    struct Case {
+        Point button;
+        char const* title;
+    };
+    for (Case c : {Case{SETTINGS, "Gameplay"}, Case{LANGUAGES, "Choose a Language"}}) {
+        Game& game = menu();
+        std::vector<std::string> log = tap(c.button);
+        EXPECT_EQ(game.stateCount(), 2u) << c.title;
+        EXPECT_TRUE(shows(log, "top", c.title));
+    }
 }
 
 TEST_F(MenusTest, StartingAGameLeavesItAlone) {
