@@ -113,6 +113,37 @@ protected:
                       "--scale", "1"},
                      env);
     }
+    // Runs xdotool on the private display and waits for it; false when it failed.
+    bool xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t pid = spawn(argv, {"DISPLAY=" + display});
+        return pid > 0 && waitFor(pid, 10000ms) == 0;
+    }
+    // A tap on the bottom screen at scale 1 (the window shows it centred under the top
+    // one), held long enough for the game to see it.
+    bool tap(pid_t game, int x, int y) {
+        return xdotool({"search", "--sync", "--pid", std::to_string(game), "--name", "Blokfal",
+                        "mousemove", "--window", "%1", std::to_string(40 + x),
+                        std::to_string(240 + y)}) &&
+               xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(100ms), true) &&
+               xdotool({"mouseup", "1"}) && (std::this_thread::sleep_for(300ms), true);
+    }
+    // Main menu → settings → key bindings → the first binding button: a capture waits.
+    bool startACapture(pid_t game) {
+        return tap(game, 160, 125) && tap(game, 242, 50) && tap(game, 50, 27);
+    }
+    // Waits until the game has written its log (it is up), or gives up.
+    bool started(pid_t game) {
+        const std::string log = sd / "3ds/blokfal/log.log";
+        for (int i = 0; i < 1000 && !testsupport::fileExists(log); ++i) {
+            if (waitFor(game, 20ms) != -1) {
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(500ms); // the window is mapped
+        return testsupport::fileExists(log);
+    }
     pid_t xvfb = -1;
     std::string display;
     testsupport::TempDir sd;
@@ -139,6 +170,49 @@ TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
             waitpid(game, nullptr, 0);
         }
         EXPECT_EQ(status, 0) << strsignal(sig);
+    }
+}
+
+// The key capture waits for a button without returning to the frame loop; the system
+// closing the program still ends it (as a cancel) and the program exits normally.
+TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
+    if (access("/usr/bin/xdotool", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    const std::string keybinds = sd / "3ds/blokfal/keybinds.mp";
+    // First the same way, answered with Z (the Y button) and saved: the taps do reach a
+    // capture.
+    {
+        pid_t game = startGame();
+        ASSERT_GT(game, 0);
+        ASSERT_TRUE(started(game));
+        const std::string before = testsupport::readFile(keybinds);
+        ASSERT_TRUE(startACapture(game));
+        ASSERT_TRUE(xdotool({"keydown", "z"}));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(xdotool({"keyup", "z"}));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(tap(game, 47, 210)); // save
+        kill(game, SIGTERM);
+        EXPECT_EQ(waitFor(game, 10000ms), 0);
+        EXPECT_NE(testsupport::readFile(keybinds), before) << "the capture took no key";
+    }
+    // Then closed while the capture waits.
+    {
+        const std::string before = testsupport::readFile(keybinds);
+        pid_t game = startGame();
+        ASSERT_GT(game, 0);
+        ASSERT_TRUE(started(game));
+        ASSERT_TRUE(startACapture(game));
+        EXPECT_EQ(waitFor(game, 500ms), -1) << "the capture ended by itself";
+        kill(game, SIGTERM);
+        int status = waitFor(game, 10000ms);
+        if (status < 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(testsupport::readFile(keybinds), before);
     }
 }
 

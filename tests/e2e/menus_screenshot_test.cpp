@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t BACKGROUND = 0xFF1F1514;
 constexpr uint32_t BUTTON = 0xFF302221;
 constexpr uint32_t PANEL = 0xFF372523;
+constexpr uint32_t INPUT_FIELD = 0xFF2F201E;
 constexpr uint32_t VEIL = 0xBE000000;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 // Anything but the background: the logo's pixels are the asset's own.
@@ -86,6 +87,55 @@ TEST(MenuScreenshots, EveryScreen) {
           {true, 193, 43, BUTTON},
           {true, 113, 113, BUTTON},
           {true, 113, 193, BUTTON}}},
+        {"gameplay",
+         [](Script& s) {
+             s.tap(3, at::SETTINGS);
+             return 5L;
+         },
+         {{false, 5, 5, BACKGROUND},
+          {false, 5, 230, PANEL},   // the tip strip
+          {false, 302, 192, PANEL}, // the hint panel
+          {true, 12, 165, PANEL},   // the backdrop
+          {true, 16, 36, INPUT_FIELD},
+          {true, 16, 136, INPUT_FIELD},
+          {true, 188, 38, BUTTON}, // key bindings
+          {true, 13, 193, BUTTON},
+          {true, 233, 193, BUTTON},
+          {true, 5, 5, BACKGROUND}}},
+        {"visual",
+         [](Script& s) {
+             s.tap(3, at::SETTINGS).press(6, "R");
+             return 7L;
+         },
+         {{false, 5, 230, PANEL},
+          {false, 2, 192, PANEL},
+          {false, 302, 192, BACKGROUND},
+          {true, 20, 20, PANEL},
+          {true, 105, 78, BUTTON}, // the texture switch
+          {true, 13, 193, BUTTON}}},
+        {"keybinds",
+         [](Script& s) {
+             s.tap(3, at::SETTINGS).tap(6, at::CONTROLS);
+             return 9L;
+         },
+         {{false, 5, 5, BACKGROUND},
+          {false, 5, 230, PANEL},
+          {true, 12, 17, BUTTON},   // the first binding
+          {true, 102, 111, BUTTON}, // the last, second column
+          {true, 105, 193, BUTTON}, // reset
+          {true, 300, 20, BACKGROUND}}},
+        {"languageselect",
+         [](Script& s) {
+             s.tap(3, at::LANGUAGES);
+             return 5L;
+         },
+         {{false, 5, 5, BACKGROUND},
+          {true, 31, 12, BUTTON},
+          {true, 20, 18, NOT_BACKGROUND}, // a flag
+          {true, 192, 47, BUTTON},        // the last column
+          {true, 13, 193, BUTTON},
+          {true, 233, 193, BUTTON},
+          {true, 300, 100, BACKGROUND}}},
         {"paused",
          [](Script& s) {
              s.tap(3, at::PLAY).tap(6, at::ENDLESS).press(9, "DUP").press(11, "START");
