@@ -22,8 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts a program with the given environment; open descriptors are inherited.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Starts a program with the given environment and its stderr into errPath; other open
+// descriptors are inherited.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& errPath = "/dev/null") {
     std::vector<char*> argv, envp;
     std::vector<std::string> a = args, e = env;
     for (std::string& s : a) {
@@ -38,7 +40,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;
@@ -111,7 +114,7 @@ protected:
         env.push_back("DISPLAY=" + display);
         return spawn({BLOKFAL_BINARY, "--sdmc", sd.path(), "--romfs", testsupport::buildRomfs(),
                       "--scale", "1"},
-                     env);
+                     env, err.path() + "/stderr");
     }
     // Runs xdotool on the private display and waits for it; false when it failed.
     bool xdotool(const std::vector<std::string>& args) {
@@ -126,8 +129,8 @@ protected:
         return xdotool({"search", "--sync", "--pid", std::to_string(game), "--name", "Blokfal",
                         "mousemove", "--window", "%1", std::to_string(40 + x),
                         std::to_string(240 + y)}) &&
-               xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(100ms), true) &&
-               xdotool({"mouseup", "1"}) && (std::this_thread::sleep_for(300ms), true);
+               xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(300ms), true) &&
+               xdotool({"mouseup", "1"}) && (std::this_thread::sleep_for(1000ms), true);
     }
     // Main menu → settings → key bindings → the first binding button: a capture waits.
     bool startACapture(pid_t game) {
@@ -144,9 +147,11 @@ protected:
         std::this_thread::sleep_for(500ms); // the window is mapped
         return testsupport::fileExists(log);
     }
+    // What the last game started wrote to stderr.
+    std::string stderrText() const { return testsupport::readFile(err.path() + "/stderr"); }
     pid_t xvfb = -1;
     std::string display;
-    testsupport::TempDir sd;
+    testsupport::TempDir sd, err;
 };
 
 TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
@@ -189,12 +194,12 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         const std::string before = testsupport::readFile(keybinds);
         ASSERT_TRUE(startACapture(game));
         ASSERT_TRUE(xdotool({"keydown", "z"}));
-        std::this_thread::sleep_for(100ms);
-        ASSERT_TRUE(xdotool({"keyup", "z"}));
         std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(xdotool({"keyup", "z"}));
+        std::this_thread::sleep_for(1000ms);
         ASSERT_TRUE(tap(game, 47, 210)); // save
         kill(game, SIGTERM);
-        EXPECT_EQ(waitFor(game, 10000ms), 0);
+        EXPECT_EQ(waitFor(game, 10000ms), 0) << stderrText();
         EXPECT_NE(testsupport::readFile(keybinds), before) << "the capture took no key";
     }
     // Then closed while the capture waits.
@@ -211,7 +216,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
             kill(game, SIGKILL);
             waitpid(game, nullptr, 0);
         }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 0) << stderrText();
         EXPECT_EQ(testsupport::readFile(keybinds), before);
     }
 }
