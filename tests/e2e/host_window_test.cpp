@@ -116,36 +116,76 @@ protected:
                       "--scale", "1"},
                      env, err.path() + "/stderr");
     }
-    // Runs xdotool on the private display and waits for it; false when it failed.
-    bool xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    // Runs an X client on the private display and waits for it; false when it failed.
+    bool x11(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_t pid = spawn(argv, {"DISPLAY=" + display});
         return pid > 0 && waitFor(pid, 10000ms) == 0;
     }
-    // A tap on the bottom screen at scale 1 (the window shows it centred under the top
-    // one), held long enough for the game to see it.
+    bool xdotool(const std::vector<std::string>& args) { return x11("/usr/bin/xdotool", args); }
+    // The colour (0xRRGGBB) the window shows at a bottom-screen pixel at scale 1 (the
+    // bottom screen sits centred under the top one), read from an xwd dump; -1 if none.
+    long bottomPixel(int x, int y) {
+        const std::string dump = err.path() + "/window.xwd";
+        if (!x11("/usr/bin/xwd", {"-silent", "-name", "Blokfal", "-out", dump})) {
+            return -1;
+        }
+        const std::string d = testsupport::readFile(dump);
+        auto field = [&](size_t i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+            return u_int32_t(p[0]) << 24 | u_int32_t(p[1]) << 16 | u_int32_t(p[2]) << 8 | p[3];
+        };
+        if (d.size() < 100) {
+            return -1;
+        }
+        const size_t header = field(0), width = field(4), height = field(5),
+                     bytesPerPixel = field(11) / 8, bytesPerLine = field(12), colours = field(19);
+        const size_t px = 40 + x, py = 240 + y;
+        const size_t at = header + colours * 12 + py * bytesPerLine + px * bytesPerPixel;
+        if (px >= width || py >= height || bytesPerPixel < 3 || at + 3 > d.size()) {
+            return -1;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + at;
+        return long(p[2]) << 16 | long(p[1]) << 8 | p[0]; // least significant byte first
+    }
+    // Waits until the window shows that colour there.
+    bool shows(int x, int y, long colour) {
+        for (int i = 0; i < 300; ++i) {
+            if (bottomPixel(x, y) == colour) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // A tap on the bottom screen, held for a few frames.
     bool tap(pid_t game, int x, int y) {
         return xdotool({"search", "--sync", "--pid", std::to_string(game), "--name", "Blokfal",
                         "mousemove", "--window", "%1", std::to_string(40 + x),
                         std::to_string(240 + y)}) &&
-               xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(300ms), true) &&
-               xdotool({"mouseup", "1"}) && (std::this_thread::sleep_for(1000ms), true);
+               xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(100ms), true) &&
+               xdotool({"mouseup", "1"});
     }
-    // Main menu → settings → key bindings → the first binding button: a capture waits.
+    // The night theme as the window shows it; (12, 17) is on the settings page's backdrop
+    // and on the key binding screen's first button.
+    static constexpr long PANEL = 0x232537, BUTTON = 0x212230, BUTTON_HELD = 0x1A1B26,
+                          INPUT_FIELD = 0x1E202F;
+    // Main menu → settings → key bindings → the first binding button: a capture waits,
+    // and no frame is drawn until it ends, so the button stays shown held.
     bool startACapture(pid_t game) {
-        return tap(game, 160, 125) && tap(game, 242, 50) && tap(game, 50, 27);
+        return tap(game, 160, 125) && shows(16, 36, INPUT_FIELD) && tap(game, 242, 50) &&
+               shows(12, 17, BUTTON) && tap(game, 50, 27) && shows(12, 17, BUTTON_HELD);
     }
-    // Waits until the game has written its log (it is up), or gives up.
+    // Waits until the game shows its main menu (the settings button), or gives up.
     bool started(pid_t game) {
-        const std::string log = sd / "3ds/blokfal/log.log";
-        for (int i = 0; i < 1000 && !testsupport::fileExists(log); ++i) {
-            if (waitFor(game, 20ms) != -1) {
-                return false;
+        for (int i = 0; i < 300 && waitFor(game, 0ms) == -1; ++i) {
+            if (bottomPixel(113, 103) == BUTTON) {
+                return true;
             }
+            std::this_thread::sleep_for(50ms);
         }
-        std::this_thread::sleep_for(500ms); // the window is mapped
-        return testsupport::fileExists(log);
+        return false;
     }
     // What the last game started wrote to stderr.
     std::string stderrText() const { return testsupport::readFile(err.path() + "/stderr"); }
@@ -193,11 +233,10 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         ASSERT_TRUE(started(game));
         const std::string before = testsupport::readFile(keybinds);
         ASSERT_TRUE(startACapture(game));
-        ASSERT_TRUE(xdotool({"keydown", "z"}));
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(xdotool({"keyup", "z"}));
-        std::this_thread::sleep_for(1000ms);
-        ASSERT_TRUE(tap(game, 47, 210)); // save
+        ASSERT_TRUE(xdotool({"key", "z"}));
+        ASSERT_TRUE(shows(12, 17, BUTTON)); // frames again: the capture has ended
+        ASSERT_TRUE(tap(game, 47, 210));    // save, back on the settings page
+        ASSERT_TRUE(shows(12, 17, PANEL));
         kill(game, SIGTERM);
         EXPECT_EQ(waitFor(game, 10000ms), 0) << stderrText();
         EXPECT_NE(testsupport::readFile(keybinds), before) << "the capture took no key";
@@ -210,6 +249,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         ASSERT_TRUE(started(game));
         ASSERT_TRUE(startACapture(game));
         EXPECT_EQ(waitFor(game, 500ms), -1) << "the capture ended by itself";
+        EXPECT_EQ(bottomPixel(12, 17), BUTTON_HELD);
         kill(game, SIGTERM);
         int status = waitFor(game, 10000ms);
         if (status < 0) {

@@ -214,3 +214,10 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 #endif
+#if defined(__SANITIZE_THREAD__)
+// Mesa's software GL driver runs threads of its own that ThreadSanitizer cannot see into;
+// their locks then look like races with the frame that drives them.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\n";
+}
+#endif
