@@ -221,8 +221,8 @@ TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
 // The key capture waits for a button without returning to the frame loop; the system
 // closing the program still ends it (as a cancel) and the program exits normally.
 TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
-    if (access("/usr/bin/xdotool", X_OK) != 0) {
-        GTEST_SKIP() << "xdotool is not installed";
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool or xwd is not installed";
     }
     const std::string keybinds = sd / "3ds/blokfal/keybinds.mp";
     // First the same way, answered with Z (the Y button) and saved: the taps do reach a
