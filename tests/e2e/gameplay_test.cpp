@@ -138,13 +138,17 @@ TEST(GameplayE2E, TwentyLineSprintStoresItsRecord) {
 
     // One record of three entries (lines 20 is left out): time, date, pps.
     std::string const bytes = readFile(dir / "sdmc/3ds/blokfal/games.mp");
-    ASSERT_EQ(bytes.size(), 1u + 1 + 5 + 9 + 5 + 5 + 4 + 9) << hex(bytes);
+    ASSERT_EQ(bytes.size(), 1u + 1 + 5 + 9 + 5 + 1 + 4 + 9) << hex(bytes);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x91\x83\xa4time\xcb", 8)) << hex(bytes);
-    // fixstr "date", then uint 32 (a present-day date).
-    EXPECT_EQ(bytes.substr(16, 6), std::string("\xa4\x64\x61\x74\x65\xce", 6)) << hex(bytes);
-    EXPECT_EQ(bytes.substr(26, 5), std::string("\xa3pps\xcb", 5)) << hex(bytes);
+    // fixstr "date", then the date from the virtual clock: the run's 1000 ms plus the
+    // frames ended before the finishing one, in whole seconds (a positive fixint).
+    uint64_t const ticks = uint64_t(lastDrop) * 268111856 / 60;
+    uint64_t const date = (1000 + ticks * 1000 / 268111856) / 1000;
+    EXPECT_EQ(bytes.substr(16, 5), std::string("\xa4\x64\x61\x74\x65", 5)) << hex(bytes);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[21]), date) << hex(bytes);
+    EXPECT_EQ(bytes.substr(22, 5), std::string("\xa3pps\xcb", 5)) << hex(bytes);
     double const time = bigEndianDouble(bytes, 8);
-    double const pps = bigEndianDouble(bytes, 31);
+    double const pps = bigEndianDouble(bytes, 27);
     EXPECT_NEAR(time, runningFrames / 60.0, 1e-6) << runningFrames << " running frames";
     EXPECT_NEAR(pps, pieces / time, 1e-9);
 }

@@ -43,7 +43,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -112,9 +112,10 @@ protected:
             }
         }
         env.push_back("DISPLAY=" + display);
-        return spawn({BLOKFAL_BINARY, "--sdmc", sd.path(), "--romfs", testsupport::buildRomfs(),
-                      "--scale", "1"},
-                     env, err.path() + "/stderr");
+        std::vector<std::string> command = testsupport::blokfalCommand();
+        command.insert(command.end(),
+                       {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs(), "--scale", "1"});
+        return spawn(command, env, err.path() + "/stderr");
     }
     // Runs an X client on the private display and waits for it; false when it failed.
     bool x11(const std::string& program, const std::vector<std::string>& args) {

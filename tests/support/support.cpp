@@ -80,15 +80,33 @@ std::string sourceDir() {
     return BLOKFAL_SOURCE_DIR;
 }
 
+std::vector<std::string> blokfalCommand() {
+    // The emulator's words, '|'-separated; empty in a native build.
+    std::vector<std::string> command;
+    std::string launcher = BLOKFAL_LAUNCHER;
+    for (size_t start = 0; !launcher.empty() && start <= launcher.size();) {
+        size_t end = launcher.find('|', start);
+        end = end == std::string::npos ? launcher.size() : end;
+        command.push_back(launcher.substr(start, end - start));
+        start = end + 1;
+    }
+    command.push_back(BLOKFAL_BINARY);
+    return command;
+}
+
 RunResult runBlokfal(const std::vector<std::string>& args) {
+    std::vector<std::string> command = blokfalCommand();
+    command.insert(command.end(), args.begin(), args.end());
+    return runProgram(command);
+}
+
+RunResult runProgram(const std::vector<std::string>& command) {
     RunResult result;
     TempDir io;
     std::string outPath = io / "stdout";
     std::string errPath = io / "stderr";
 
-    std::vector<std::string> argvStore;
-    argvStore.push_back(BLOKFAL_BINARY);
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<std::string> argvStore = command;
     std::vector<char*> argv;
     for (std::string& a : argvStore) {
         argv.push_back(a.data());
@@ -103,7 +121,7 @@ RunResult runBlokfal(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "could not start " << argv[0];

@@ -39,7 +39,12 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-// Runs the real blokfal binary with these arguments (no shell involved).
+// Runs a program (searched on PATH unless given with a path; no shell involved).
+RunResult runProgram(const std::vector<std::string>& command);
+// The command that starts the real blokfal binary: the binary, behind the emulator in a
+// cross build.
+std::vector<std::string> blokfalCommand();
+// Runs the real blokfal binary with these arguments.
 RunResult runBlokfal(const std::vector<std::string>& args);
 
 // Fixture for in-process tests that need the device layer: a temporary SD folder,

@@ -1,4 +1,8 @@
-// The headless clock: ticks move only at frame ends and sleeps.
+// The headless clock: ticks move only at frame ends and sleeps; the C library's calendar
+// time follows it.
+#include <cstdlib>
+#include <ctime>
+
 #include "platform/c3d.h"
 #include "platform/hid.h"
 #include "platform/host.h"
@@ -67,6 +71,37 @@ TEST_F(PlatformClock, WallClockAddsElapsedMilliseconds) {
     EXPECT_EQ(osGetTime(), 2016u);
     svcSleepThread(3'500'000'000);
     EXPECT_EQ(osGetTime(), 5516u);
+}
+
+TEST_F(PlatformClock, LongSleepsStayExact) {
+    // 100.5 s: past the 68.7 s at which ns * ticks-per-second leaves 64 bits.
+    svcSleepThread(100'500'000'000);
+    EXPECT_EQ(svcGetSystemTick(), 100 * SYSCLOCK_ARM11 + SYSCLOCK_ARM11 / 2);
+    EXPECT_EQ(osGetTime(), 1000u + 100'500u);
+}
+
+// The calendar time the game reads comes from the virtual clock, in whole seconds, and
+// local time is UTC whatever the machine's zone.
+TEST(PlatformCalendar, TimeFollowsTheVirtualClock) {
+    testsupport::TempDir sd;
+    setenv("TZ", "XYZ-5", 1); // five hours east of UTC, had it stayed
+    tzset();
+    // 2040-02-29 23:59:59.500 UTC: past 2038, where a 32-bit time_t ends.
+    host::initForTest(sd.path(), testsupport::buildRomfs(), 2'214'172'799'500ull);
+    std::time_t out = 0;
+    EXPECT_EQ(std::time(&out), std::time_t(2'214'172'799));
+    EXPECT_EQ(out, std::time_t(2'214'172'799));
+    for (int i = 0; i < 30; ++i) { // half a second: into the next day
+        C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+        C3D_FrameEnd(0);
+    }
+    std::time_t const now = std::time(nullptr);
+    EXPECT_EQ(now, std::time_t(2'214'172'800));
+    struct tm local {};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    char text[32];
+    ASSERT_GT(std::strftime(text, sizeof text, "%F %T", &local), 0u);
+    EXPECT_STREQ(text, "2040-03-01 00:00:00");
 }
 
 } // namespace

@@ -58,6 +58,9 @@ TEST(PlatformThread, ARefusedThreadGivesNull) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
 #endif
+#if BLOKFAL_EMULATED
+    GTEST_SKIP() << "qemu's user mode keeps address-space limits to itself";
+#endif
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -100,13 +100,18 @@ TEST(StringHash, MurmurHash64AVectors) {
     struct Case {
         StringView input;
         uint64_t expected;
+        uint32_t low32; // what a 32-bit size_t keeps, as on the device
     } const cases[] = {
-        {"abc", 0xce08a02f9b3158b5ull},
-        {"", 0x9bfae0a4e613fc3cull},
+        {"abc", 0xce08a02f9b3158b5ull, 0x9b3158b5u},
+        {"", 0x9bfae0a4e613fc3cull, 0xe613fc3cu},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(StringHash::hash64(c.input), c.expected);
         EXPECT_EQ(StringHash{}(c.input), static_cast<size_t>(c.expected));
+        EXPECT_EQ(static_cast<uint32_t>(StringHash{}(c.input)), c.low32);
+        if constexpr (sizeof(size_t) == 4) {
+            EXPECT_EQ(StringHash{}(c.input), c.low32);
+        }
     }
 }
 

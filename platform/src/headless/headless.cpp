@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/drawlog.h"
+#include "core/ticks.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
 #include "render/canvas.h"
@@ -68,8 +69,7 @@ InputSample HeadlessBackend::scan(long scan) {
 
 u64 HeadlessBackend::ticks() const {
     const u64 k = framesEnded.load();
-    const unsigned __int128 s = sleptNs.load();
-    return k * SYSCLOCK_ARM11 / 60 + u64(s * SYSCLOCK_ARM11 / 1000000000u);
+    return k * SYSCLOCK_ARM11 / 60 + nsToTicks(sleptNs.load());
 }
 
 void HeadlessBackend::sleep(s64 ns) {

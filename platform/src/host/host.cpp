@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "core/device.h"
@@ -70,6 +71,13 @@ void setFolders(const std::string& sdmc, const std::string& romfs) {
     platform::Folders::get().set(sd, rom);
 }
 
+// Headless runs read local time as UTC, whatever the machine's zone: the log's time
+// stamps and the dates the game shows then depend only on the virtual clock.
+void pinTimeZone() {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+}
+
 void shutdownAtExit() {
     shutdown();
 }
@@ -86,6 +94,7 @@ bool init(const Options& options) {
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (options.headless) {
+        pinTimeZone();
         platform::HeadlessConfig config;
         config.clockMs = options.clockSet ? options.clockMs : realClockMs();
         config.frames = options.frames;
@@ -167,6 +176,7 @@ int main(int argc, char** argv, const char* version, int (*entry)()) {
 
 void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs) {
     setFolders(sdmc, romfs);
+    pinTimeZone();
     platform::HeadlessConfig config;
     config.test = true;
     config.clockMs = clockMs;

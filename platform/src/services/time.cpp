@@ -1,4 +1,6 @@
 // Ticks, sleeping and the wall clock, all from the installed backend.
+#include <ctime>
+
 #include "core/device.h"
 #include "platform/os.h"
 #include "platform/svc.h"
@@ -13,4 +15,14 @@ void svcSleepThread(s64 nanoseconds) {
 
 u64 osGetTime() {
     return platform::Device::get().backend().wallMs();
+}
+
+// Replaces the C library's own for the whole program (the game calls std::time). Declared
+// by <ctime>, so with a 64-bit time_t on 32-bit targets this defines that variant.
+extern "C" std::time_t time(std::time_t* out) noexcept {
+    const std::time_t now = std::time_t(osGetTime() / 1000);
+    if (out != nullptr) {
+        *out = now;
+    }
+    return now;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/device.h"
+#include "core/ticks.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
 #include "render/canvas.h"
@@ -130,7 +131,7 @@ void WindowBackend::close() {
 
 u64 WindowBackend::ticks() const {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
-    return u64((unsigned __int128)u64(ns.count()) * SYSCLOCK_ARM11 / 1000000000u);
+    return nsToTicks(u64(ns.count()));
 }
 
 void WindowBackend::sleep(s64 ns) {
