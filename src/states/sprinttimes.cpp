@@ -34,6 +34,8 @@ constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
 // (the records file may hold any 64-bit value).
 template <size_t N>
 void formatDate(char (&out)[N], int64_t date, char const* format) {
+    // A narrower time_t (32-bit targets by default) would show other dates past 2038.
+    static_assert(sizeof(std::time_t) >= sizeof(int64_t), "record dates need a 64-bit time_t");
     out[0] = '\0';
     std::time_t when = static_cast<std::time_t>(date);
     std::tm local{};

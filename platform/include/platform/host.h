@@ -49,7 +49,7 @@ int main(int argc, char** argv, const char* version, int (*entry)());
 // ---- hooks for in-process tests (headless only) ----
 
 // Headless set-up with the given folders and no script; virtual clock at 0, osGetTime
-// at clockMs; aptMainLoop stays true. May be called again to start over.
+// at clockMs, local time in UTC; aptMainLoop stays true. May be called again to start over.
 void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs = 0);
 // What hidScanInput latches from the next scan on (until the next call): held buttons
 // and an optional touch (KEY_TOUCH is added while touched).
