@@ -25,8 +25,11 @@ Device::Device() : current(defaultBackend()) {}
 
 void Device::install(std::unique_ptr<Backend> backend) {
     if (current) {
+        current->closeAudio();
         current->close();
     }
+    audio.resetAll();
+    audioLive = false;
     current = std::move(backend);
     hid = HidLatch{};
     draw = DrawCore{};
@@ -41,6 +44,9 @@ void Device::stop() {
     if (halted.exchange(true)) {
         return;
     }
+    current->closeAudio();
+    audio.resetAll();
+    audioLive = false;
     current->close();
 }
 
@@ -69,6 +75,9 @@ void Device::scanInput() {
 void Device::endFrame() {
     if (halted.load()) {
         return;
+    }
+    if (!audioLive) {
+        audio.mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE);
     }
     lastFrame = draw.endFrame();
     ++framesEnded;

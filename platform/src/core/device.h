@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "audio/mixer.h"
 #include "core/drawcore.h"
 #include "host/backend.h"
 #include "platform/hid.h"
@@ -36,6 +37,9 @@ public:
 
     HidLatch hid;
     DrawCore draw;
+    Mixer audio;
+    // A device mixes the channels; otherwise they move on at the frame ends.
+    bool audioLive = false;
     long framesEnded = 0;
     Frame lastFrame;
 

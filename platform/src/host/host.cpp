@@ -16,6 +16,7 @@
 #include "core/drawlog.h"
 #include "core/folders.h"
 #include "headless/headless.h"
+#include "host/prefs.h"
 #include "window/window.h"
 
 namespace host {
@@ -70,6 +71,23 @@ void setFolders(const std::string& sdmc, const std::string& romfs) {
     platform::Folders::get().set(sd, rom);
 }
 
+// The volume: --volume when given (and then remembered), else the remembered one.
+platform::AudioSettings audioSettings(const Options& options) {
+    platform::AudioSettings audio;
+    audio.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+    Prefs prefs;
+    prefs.load(audio.prefsPath);
+    audio.volume = options.volumeSet ? options.volume : prefs.getInt("volume", 0, 100, 70);
+    audio.muted = prefs.getInt("muted", 0, 1, 0) == 1;
+    if (options.volumeSet && prefs.get("volume") != std::to_string(options.volume)) {
+        prefs.set("volume", std::to_string(options.volume));
+        if (!prefs.save(audio.prefsPath)) {
+            std::fprintf(stderr, "blokfal: cannot write %s\n", audio.prefsPath.c_str());
+        }
+    }
+    return audio;
+}
+
 void shutdownAtExit() {
     shutdown();
 }
@@ -91,6 +109,7 @@ bool init(const Options& options) {
         config.frames = options.frames;
         config.screenshots = options.screenshots;
         config.drawLogs = options.drawLogs;
+        config.soundLog = options.soundLog;
         if (!options.inputFile.empty()) {
             std::string error;
             if (!platform::loadScript(options.inputFile, config.script, error)) {
@@ -100,6 +119,11 @@ bool init(const Options& options) {
             config.scripted = true;
         }
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
+        if (!backend->soundLogOpen()) {
+            std::fprintf(stderr, "blokfal: cannot write the sound log %s\n",
+                         options.soundLog.c_str());
+            return false;
+        }
         s.headless = backend.get();
         Device::get().install(std::move(backend));
     } else {
@@ -110,7 +134,8 @@ bool init(const Options& options) {
         }
         s.sdlStarted = true;
         std::string error;
-        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error);
+        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error,
+                                                   audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
             SDL_Quit();
@@ -199,6 +224,13 @@ std::vector<std::string> lastFrameLog() {
 
 long framesEnded() {
     return Device::get().framesEnded;
+}
+
+std::vector<std::string> soundsStarted() {
+    if (state().headless == nullptr) {
+        return {};
+    }
+    return state().headless->sounds();
 }
 
 } // namespace host

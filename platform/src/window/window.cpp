@@ -34,7 +34,8 @@ struct Placement {
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(int scale, u64 wallMsAtStart) : wallStart(wallMsAtStart), scale(scale) {}
+    WindowBackend(int scale, u64 wallMsAtStart, AudioSettings audio)
+        : wallStart(wallMsAtStart), scale(scale), audio(std::move(audio)) {}
     ~WindowBackend() override { close(); }
     bool open(std::string& error);
 
@@ -46,6 +47,8 @@ public:
     void frameEnd(const Frame& frame, long number) override;
     KeyboardAnswer keyboard(const SwkbdState& state) override;
     void close() override;
+    AudioOutput openAudio(Mixer& mixer) override { return audio.open(mixer); }
+    void closeAudio() override { audio.close(); }
 
 private:
     void handle(const SDL_Event& e);
@@ -74,6 +77,7 @@ private:
     u32 suppressed = 0;       // keys that closed the keypad, ignored until released
     bool clickLatched = false;
     u16 clickX = 0, clickY = 0;
+    WindowAudio audio;
 };
 
 bool WindowBackend::open(std::string& error) {
@@ -110,6 +114,7 @@ bool WindowBackend::open(std::string& error) {
 }
 
 void WindowBackend::close() {
+    audio.close();
     for (auto& [id, pad] : pads) {
         SDL_GameControllerClose(pad);
     }
@@ -147,6 +152,9 @@ void WindowBackend::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.repeat == 0) {
             pressedSinceScan |= keyboardButtons(e.key.keysym.scancode);
+            if (e.key.keysym.scancode == SDL_SCANCODE_M) {
+                audio.toggleMute();
+            }
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -405,8 +413,9 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
 
 } // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error) {
-    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart);
+std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error,
+                                           AudioSettings audio) {
+    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart, std::move(audio));
     if (!backend->open(error)) {
         return nullptr;
     }

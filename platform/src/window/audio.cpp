@@ -1,0 +1,89 @@
+// WindowAudio: the SDL audio device, its callback, and the host's volume and mute.
+#include "window/audio.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/mixer.h"
+#include "host/prefs.h"
+
+namespace platform {
+
+namespace {
+
+// About 10 ms a block at 48 kHz: short enough that a sound starts with its frame.
+constexpr Uint16 BLOCK_SAMPLES = 512;
+
+} // namespace
+
+void WindowAudio::callback(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<WindowAudio*>(user);
+    self->mixer->mix(reinterpret_cast<s16*>(stream), len / int(sizeof(s16)), self->rate);
+}
+
+AudioOutput WindowAudio::open(Mixer& target) {
+    close();
+    mixer = &target;
+    applyGain();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
+        return AudioOutput::None;
+    }
+    subsystem = true;
+    SDL_AudioSpec want{};
+    want.freq = OUTPUT_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = BLOCK_SAMPLES;
+    want.callback = callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem = false;
+        return AudioOutput::None;
+    }
+    rate = have.freq;
+    SDL_PauseAudioDevice(device, 0);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool silent = driver != nullptr &&
+                        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
+    return silent ? AudioOutput::Silent : AudioOutput::Heard;
+}
+
+void WindowAudio::close() {
+    if (device != 0) {
+        SDL_CloseAudioDevice(device); // waits for a callback in progress
+        device = 0;
+    }
+    if (subsystem) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem = false;
+    }
+    mixer = nullptr;
+}
+
+void WindowAudio::applyGain() {
+    if (mixer != nullptr) {
+        mixer->setMaster(settings.muted ? 0.0f : float(settings.volume) / 100.0f);
+    }
+}
+
+void WindowAudio::toggleMute() {
+    settings.muted = !settings.muted;
+    applyGain();
+    if (settings.prefsPath.empty()) {
+        return;
+    }
+    host::Prefs prefs;
+    prefs.load(settings.prefsPath);
+    prefs.set("muted", settings.muted ? "1" : "0");
+    if (!prefs.save(settings.prefsPath)) {
+        std::fprintf(stderr, "blokfal: cannot write %s\n", settings.prefsPath.c_str());
+    }
+}
+
+} // namespace platform
