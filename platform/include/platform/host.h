@@ -25,7 +25,7 @@ struct Options {
     bool showVersion = false;                              // --version given (main prints it)
     bool volumeSet = false; // --volume given: it wins over the remembered one
     int volume = 70;        // sound volume, 0 to 100 (window)
-    std::string soundLog;   // headless: one line per sound started; empty = none
+    std::string soundLog;   // one line per sound started (for tests); empty = none
 };
 
 // Parses the host options. On success returns true. On --help prints the help and sets

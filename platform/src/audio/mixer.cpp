@@ -14,6 +14,24 @@ constexpr int BLOCK = 256;
 } // namespace
 
 void Mixer::drop(Channel& c) {
+    if (c.size > 0) {
+        // What the head would have played next, ramped down to nothing.
+        const ndspWaveBuf* buf = c.queue[size_t(c.head)];
+        const double step = double(c.rate) / outRate;
+        double position = c.position;
+        for (int i = 0; i < FADE; ++i, position += step) {
+            const u32 at = u32(position);
+            float v = 0;
+            if (at < buf->nsamples) {
+                const float frac = float(position - at);
+                const float a = buf->data_pcm16[at];
+                const float b = at + 1 < buf->nsamples ? buf->data_pcm16[at + 1] : 0.0f;
+                v = (a + (b - a) * frac) * c.volume / 32768.0f;
+            }
+            c.tail[size_t(i)] = v * float(FADE - i) / FADE;
+        }
+        c.tailAt = 0;
+    }
     for (int i = 0; i < c.size; ++i) {
         c.queue[(c.head + i) % QUEUE]->status.store(NDSP_WBUF_DONE, std::memory_order_release);
     }
@@ -29,6 +47,7 @@ void Mixer::reset(int id) {
     std::lock_guard<std::mutex> guard(lock);
     Channel& c = channels[size_t(id)];
     drop(c);
+    c.tailAt = FADE; // a reset is silent at once
     c.format = NDSP_FORMAT_MONO_PCM16;
     c.rate = DEFAULT_RATE;
     c.volume = 1.0f;
@@ -103,11 +122,15 @@ void Mixer::mix(s16* out, int count, int rate) {
     }
     const float gain = master.load();
     std::lock_guard<std::mutex> guard(lock);
+    outRate = rate;
     for (int done = 0; done < count; done += BLOCK) {
         const int n = std::min(BLOCK, count - done);
         float sum[BLOCK];
         std::fill(sum, sum + n, 0.0f);
         for (Channel& c : channels) {
+            for (int i = 0; i < n && c.tailAt < FADE; ++i) {
+                sum[i] += c.tail[size_t(c.tailAt++)];
+            }
             const double step = double(c.rate) / rate;
             const float scale = c.volume / 32768.0f;
             for (int i = 0; i < n && c.size > 0; ++i) {

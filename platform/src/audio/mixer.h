@@ -18,6 +18,8 @@ constexpr int OUTPUT_RATE = 48000;
 class Mixer {
 public:
     static constexpr int QUEUE = 8; // buffers per channel
+    // A sound cut short fades out over this many output samples (no click).
+    static constexpr int FADE = 128;
     static constexpr float DEFAULT_RATE = 22050.0f;
 
     void reset(int id);
@@ -48,13 +50,18 @@ private:
         std::array<ndspWaveBuf*, QUEUE> queue{};
         int head = 0, size = 0;
         double position = 0; // in samples of the buffer at the head
+        // The last moments of a sound that was cut, already faded; played from tailAt.
+        std::array<float, FADE> tail{};
+        int tailAt = FADE;
     };
     static bool valid(int id) { return id >= 0 && id < NDSP_CHANNEL_COUNT; }
-    static void drop(Channel& c);
+    // Drops the queue; what was playing fades out from its tail.
+    void drop(Channel& c);
 
     std::mutex lock;
     std::array<Channel, NDSP_CHANNEL_COUNT> channels{};
     std::atomic<float> master{1.0f};
+    int outRate = OUTPUT_RATE; // of the latest mix
 };
 
 } // namespace platform

@@ -40,6 +40,36 @@ void Device::install(std::unique_ptr<Backend> backend) {
     closingPressed = false;
 }
 
+void Device::openSoundLog(const std::string& path, bool keepLines) {
+    if (soundFile != nullptr) {
+        std::fclose(soundFile);
+        soundFile = nullptr;
+    }
+    soundLogBad = false;
+    if (!path.empty()) {
+        soundFile = std::fopen(path.c_str(), "w");
+        soundLogBad = soundFile == nullptr;
+    }
+    keepSounds = keepLines;
+    sounds.clear();
+}
+
+void Device::soundStarted(int channel, const char* name) {
+    if (soundFile == nullptr && !keepSounds) {
+        return;
+    }
+    // Sounds start while a frame is being built: the one after the last that ended.
+    const std::string line =
+        std::to_string(framesEnded + 1) + " " + std::to_string(channel) + " " + name;
+    if (soundFile != nullptr) {
+        std::fprintf(soundFile, "%s\n", line.c_str());
+        std::fflush(soundFile);
+    }
+    if (keepSounds) {
+        sounds.push_back(line);
+    }
+}
+
 void Device::stop() {
     if (halted.exchange(true)) {
         return;
@@ -48,6 +78,10 @@ void Device::stop() {
     audio.resetAll();
     audioLive = false;
     current->close();
+    if (soundFile != nullptr) {
+        std::fclose(soundFile);
+        soundFile = nullptr;
+    }
 }
 
 void Device::scanInput() {

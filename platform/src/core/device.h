@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "core/drawcore.h"
@@ -40,6 +43,12 @@ public:
     Mixer audio;
     // A device mixes the channels; otherwise they move on at the frame ends.
     bool audioLive = false;
+    // --sound-log: one line per sound started, "<frame> <channel> <name>"; and the same
+    // lines kept for in-process tests.
+    void openSoundLog(const std::string& path, bool keepLines);
+    bool soundLogFailed() const { return soundLogBad; }
+    void soundStarted(int channel, const char* name);
+    const std::vector<std::string>& soundLines() const { return sounds; }
     long framesEnded = 0;
     Frame lastFrame;
 
@@ -49,6 +58,10 @@ private:
     std::atomic<bool> halted{false};
     std::atomic<bool> quit{false};
     bool closingPressed = false;
+    FILE* soundFile = nullptr;
+    bool soundLogBad = false;
+    bool keepSounds = false;
+    std::vector<std::string> sounds;
 };
 
 } // namespace platform

@@ -34,29 +34,9 @@ HeadlessBackend::HeadlessBackend(HeadlessConfig configIn) : config(std::move(con
         // Nothing would ever end the run: one frame.
         endAfter = 1;
     }
-    if (!config.soundLog.empty()) {
-        soundFile = std::fopen(config.soundLog.c_str(), "w");
-    }
 }
 
-HeadlessBackend::~HeadlessBackend() {
-    close();
-}
-
-void HeadlessBackend::soundStarted(int channel, const char* name) {
-    if (soundFile == nullptr && !config.test) {
-        return;
-    }
-    // Sounds start while a frame is being built: the frame after the last one ended.
-    const std::string line =
-        std::to_string(framesSoFar + 1) + " " + std::to_string(channel) + " " + name;
-    if (soundFile != nullptr) {
-        std::fprintf(soundFile, "%s\n", line.c_str());
-    }
-    if (config.test) {
-        soundLines.push_back(line);
-    }
-}
+HeadlessBackend::~HeadlessBackend() = default;
 
 InputSample HeadlessBackend::scan(long scan) {
     if (config.test) {
@@ -185,10 +165,6 @@ KeyboardAnswer HeadlessBackend::keyboard(const SwkbdState& state) {
 
 void HeadlessBackend::close() {
     canvas.reset();
-    if (soundFile != nullptr) {
-        std::fclose(soundFile);
-        soundFile = nullptr;
-    }
 }
 
 } // namespace platform

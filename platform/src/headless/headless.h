@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,7 +23,6 @@ struct HeadlessConfig {
     InputScript script;
     std::vector<std::pair<long, std::string>> screenshots;
     std::vector<std::pair<long, std::string>> drawLogs;
-    std::string soundLog; // file for one line per sound started; empty = none
 };
 
 class HeadlessBackend : public Backend {
@@ -40,16 +38,11 @@ public:
     void frameEnd(const Frame& frame, long number) override;
     KeyboardAnswer keyboard(const SwkbdState& state) override;
     void close() override;
-    void soundStarted(int channel, const char* name) override;
 
     // Test hooks.
     void setNext(const InputSample& sample) { testSample = sample; }
     void pushAnswer(KeyboardAnswer answer) { answers.push_back(std::move(answer)); }
     bool screenshot(const std::string& path);
-    // False when the sound log was asked for and cannot be written.
-    bool soundLogOpen() const { return config.soundLog.empty() || soundFile != nullptr; }
-    // The sound log's lines so far (in-process tests).
-    const std::vector<std::string>& sounds() const { return soundLines; }
 
 private:
     void keepForScreenshots(const Frame& frame, long number);
@@ -70,8 +63,6 @@ private:
     // is still to come (always in tests), and only back to the last one that clears its
     // screen.
     std::vector<TargetList> undrawn;
-    FILE* soundFile = nullptr;
-    std::vector<std::string> soundLines; // kept in tests only
 };
 
 } // namespace platform

@@ -57,11 +57,6 @@ public:
     }
     // The audio service stops: the mixer is not called any more once this returns.
     virtual void closeAudio() {}
-    // A buffer named `name` was queued on channel `channel` (the headless sound log).
-    virtual void soundStarted(int channel, const char* name) {
-        (void)channel;
-        (void)name;
-    }
     // Host shut-down: let go of the window and renderer; calls after this are harmless.
     virtual void close() {}
 };

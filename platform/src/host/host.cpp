@@ -109,7 +109,6 @@ bool init(const Options& options) {
         config.frames = options.frames;
         config.screenshots = options.screenshots;
         config.drawLogs = options.drawLogs;
-        config.soundLog = options.soundLog;
         if (!options.inputFile.empty()) {
             std::string error;
             if (!platform::loadScript(options.inputFile, config.script, error)) {
@@ -119,11 +118,6 @@ bool init(const Options& options) {
             config.scripted = true;
         }
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
-        if (!backend->soundLogOpen()) {
-            std::fprintf(stderr, "blokfal: cannot write the sound log %s\n",
-                         options.soundLog.c_str());
-            return false;
-        }
         s.headless = backend.get();
         Device::get().install(std::move(backend));
     } else {
@@ -145,6 +139,12 @@ bool init(const Options& options) {
         }
         s.headless = nullptr;
         Device::get().install(std::move(backend));
+    }
+    Device::get().openSoundLog(options.soundLog, false);
+    if (Device::get().soundLogFailed()) {
+        std::fprintf(stderr, "blokfal: cannot write the sound log %s\n", options.soundLog.c_str());
+        s.initFailure = 2;
+        return false;
     }
     IMG_Init(IMG_INIT_PNG);
     installSignals();
@@ -198,6 +198,7 @@ void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs)
     auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
     state().headless = backend.get();
     Device::get().install(std::move(backend));
+    Device::get().openSoundLog("", true);
     state().running = true;
 }
 
@@ -227,10 +228,7 @@ long framesEnded() {
 }
 
 std::vector<std::string> soundsStarted() {
-    if (state().headless == nullptr) {
-        return {};
-    }
-    return state().headless->sounds();
+    return Device::get().soundLines();
 }
 
 } // namespace host

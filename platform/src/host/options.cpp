@@ -32,7 +32,7 @@ bool endsWithPng(const std::string& s) {
 
 std::string helpText() {
     return "Usage:\n"
-           "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N] [--volume N]\n"
+           "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N] [--volume N] [--sound-log FILE]\n"
            "  blokfal --headless [--input FILE] [--frames N] [--clock-ms MS]\n"
            "          [--screenshot N:FILE.png]... [--draw-log N:FILE]... [--sound-log FILE]\n"
            "          [--sdmc DIR] [--romfs DIR]\n"
@@ -197,7 +197,6 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
                 return fail("--sound-log needs a file");
             }
             out.soundLog = value;
-            headlessOnly = arg;
         } else if (arg == "--clock-ms") {
             if (!number(value, n)) {
                 return fail("--clock-ms wants milliseconds (a whole number), got \"" + value +

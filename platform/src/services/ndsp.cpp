@@ -47,7 +47,7 @@ void ndspChnWaveBufAdd(int id, ndspWaveBuf* buf) {
         return;
     }
     if (d.audio.add(id, buf)) {
-        d.backend().soundStarted(id, buf->name != nullptr ? buf->name : "");
+        d.soundStarted(id, buf->name != nullptr ? buf->name : "");
     }
 }
 
