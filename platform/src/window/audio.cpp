@@ -17,13 +17,13 @@ constexpr Uint16 BLOCK_SAMPLES = 512;
 } // namespace
 
 void WindowAudio::callback(void* user, Uint8* stream, int len) {
-    auto* self = static_cast<WindowAudio*>(user);
-    self->mixer->mix(reinterpret_cast<s16*>(stream), len / int(sizeof(s16)), self->rate);
+    const Feed* feed = static_cast<const Feed*>(user);
+    feed->mixer->mix(reinterpret_cast<s16*>(stream), len / int(sizeof(s16)), feed->rate);
 }
 
 AudioOutput WindowAudio::open(Mixer& target) {
     close();
-    mixer = &target;
+    feed.mixer = &target;
     applyGain();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
@@ -36,7 +36,7 @@ AudioOutput WindowAudio::open(Mixer& target) {
     want.channels = 1;
     want.samples = BLOCK_SAMPLES;
     want.callback = callback;
-    want.userdata = this;
+    want.userdata = &feed;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -46,7 +46,7 @@ AudioOutput WindowAudio::open(Mixer& target) {
         subsystem = false;
         return AudioOutput::None;
     }
-    rate = have.freq;
+    feed.rate = have.freq;
     SDL_PauseAudioDevice(device, 0);
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool silent = driver != nullptr &&
@@ -63,12 +63,12 @@ void WindowAudio::close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem = false;
     }
-    mixer = nullptr;
+    feed.mixer = nullptr;
 }
 
 void WindowAudio::applyGain() {
-    if (mixer != nullptr) {
-        mixer->setMaster(settings.muted ? 0.0f : float(settings.volume) / 100.0f);
+    if (feed.mixer != nullptr) {
+        feed.mixer->setMaster(settings.muted ? 0.0f : float(settings.volume) / 100.0f);
     }
 }
 

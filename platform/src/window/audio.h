@@ -32,16 +32,20 @@ public:
     // The mute key: flips it, applies it and remembers it.
     void toggleMute();
 
-    // SDL's audio callback: the mixer's output, nothing allocated.
+    // What the callback reads: the mixer and the device's rate.
+    struct Feed {
+        Mixer* mixer = nullptr;
+        int rate = 0;
+    };
+    // SDL's audio callback, `user` a Feed: the mixer's output, nothing allocated.
     static void callback(void* user, Uint8* stream, int len);
 
 private:
     void applyGain();
 
     AudioSettings settings;
-    Mixer* mixer = nullptr;
+    Feed feed;
     SDL_AudioDeviceID device = 0;
-    int rate = 0;
     bool subsystem = false;
 };
 
