@@ -24,6 +24,9 @@ void WindowAudio::callback(void* user, Uint8* stream, int len) {
 AudioOutput WindowAudio::open(Mixer& target) {
     close();
     feed.mixer = &target;
+    // SDL converts to whatever the hardware wants, so the rate is ours, known before
+    // the device's thread starts.
+    feed.rate = OUTPUT_RATE;
     applyGain();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
@@ -38,7 +41,6 @@ AudioOutput WindowAudio::open(Mixer& target) {
     want.callback = callback;
     want.userdata = &feed;
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
@@ -46,7 +48,6 @@ AudioOutput WindowAudio::open(Mixer& target) {
         subsystem = false;
         return AudioOutput::None;
     }
-    feed.rate = have.freq;
     SDL_PauseAudioDevice(device, 0);
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool silent = driver != nullptr &&
