@@ -11,10 +11,15 @@
 #include "platform/hid.h"
 #include "platform/host.h"
 #include "sound.h"
+#include "states/gameplay.h"
+#include "states/keybindselect.h"
+#include "states/languageselect.h"
 #include "states/mainmenu.h"
 #include "states/modeselect.h"
 #include "states/playing.h"
 #include "states/sprint.h"
+#include "states/sprintselect.h"
+#include "states/sprinttimes.h"
 #include "support/support.h"
 
 using testsupport::stepFrame;
@@ -178,6 +183,57 @@ TEST_F(SoundTest, MenusTapAndBack) {
     stepFrame(0);
     stepFrame(KEY_B); // B does nothing on the main menu, and sounds nothing
     EXPECT_EQ(soundsSince(mark), Names{});
+}
+
+TEST_F(SoundTest, EveryScreenBacksOutWithTheBackSound) {
+    // Each screen over a main menu; the last frame of the steps leaves it.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<State>()> make;
+        std::vector<unsigned> frames;
+        Names expect;
+    };
+    auto gameplay = [] { return std::make_unique<GameplaySettings>(); };
+    const std::vector<Case> cases = {
+        {"mode select, B", [] { return std::make_unique<ModeSelect>(); }, {KEY_B}, {"back"}},
+        {"sprint select, B", [] { return std::make_unique<SprintSelect>(); }, {KEY_B}, {"back"}},
+        {"sprint times, B", [] { return std::make_unique<SprintTimes>(); }, {KEY_B}, {"back"}},
+        // The settings pages and the language screen go on B's release.
+        {"gameplay settings, B pressed", gameplay, {KEY_B}, {}},
+        {"gameplay settings, B released", gameplay, {KEY_B, 0}, {"back"}},
+        {"gameplay settings, R to the next page", gameplay, {KEY_R}, {"tap"}},
+        {"visual settings, L back to the first page", gameplay, {KEY_R, 0, KEY_L}, {"back"}},
+        {"key bindings, B", [] { return std::make_unique<KeybindSelect>(); }, {KEY_B}, {"back"}},
+        {"languages, B released",
+         [] { return std::make_unique<LanguageSelect>(); },
+         {KEY_B, 0},
+         {"back"}},
+    };
+    Game& game = Game::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stepFrame(); // the keys of the case before are let go first
+        game.setState(std::make_unique<MainMenu>(), false, false);
+        game.pushState(c.make(), false, false);
+        stepFrame();
+        size_t mark = 0;
+        for (unsigned held : c.frames) {
+            mark = host::soundsStarted().size();
+            stepFrame(held);
+        }
+        EXPECT_EQ(soundsSince(mark), c.expect);
+    }
+}
+
+TEST_F(SoundTest, ATapThatOpensTheKeyboardIsHeardOnce) {
+    Game& game = Game::get();
+    game.setState(std::make_unique<MainMenu>(), false, false);
+    game.pushState(std::make_unique<SprintSelect>(), false, false);
+    stepFrame();
+    stepFrame(0, 1.0 / 60, true, 160, 135); // the custom line count
+    size_t const mark = host::soundsStarted().size();
+    stepFrame(); // the keyboard opens (and, with no answer queued, is cancelled)
+    EXPECT_EQ(soundsSince(mark), Names{"tap"});
 }
 
 TEST_F(SoundTest, TheSprintFinishesWithItsSound) {
