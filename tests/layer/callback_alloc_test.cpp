@@ -15,6 +15,11 @@ namespace {
 thread_local bool counting = false;
 thread_local int allocations = 0;
 
+} // namespace
+
+#ifndef BLOKFAL_NO_MALLOC_HOOK
+namespace {
+
 void note() {
     if (counting) {
         ++allocations;
@@ -23,7 +28,6 @@ void note() {
 
 } // namespace
 
-#ifndef BLOKFAL_NO_MALLOC_HOOK
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -84,7 +88,9 @@ TEST(AudioCallback, AllocatesNothingWhileMixing) {
     mixer.add(0, &bufA);
     mixer.add(1, &bufB); // ends within the first block, the next one queued behind it
     mixer.add(1, &bufC);
-    WindowAudio::Feed feed{&mixer, 48000};
+    WindowAudio::Feed feed;
+    feed.mixer = &mixer;
+    feed.rate = 48000;
     std::vector<Uint8> stream(4096);
 
     counting = true;

@@ -18,19 +18,22 @@ constexpr Uint16 BLOCK_SAMPLES = 512;
 
 void WindowAudio::callback(void* user, Uint8* stream, int len) {
     const Feed* feed = static_cast<const Feed*>(user);
-    feed->mixer->mix(reinterpret_cast<s16*>(stream), len / int(sizeof(s16)), feed->rate);
+    Mixer* mixer = feed->mixer.load(std::memory_order_acquire);
+    if (mixer == nullptr) {
+        std::memset(stream, 0, size_t(len));
+        return;
+    }
+    mixer->mix(reinterpret_cast<s16*>(stream), len / int(sizeof(s16)), feed->rate);
 }
 
-AudioOutput WindowAudio::open(Mixer& target) {
-    close();
-    feed.mixer = &target;
+void WindowAudio::start() {
+    shutdown();
     // SDL converts to whatever the hardware wants, so the rate is ours, known before
     // the device's thread starts.
     feed.rate = OUTPUT_RATE;
-    applyGain();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
-        return AudioOutput::None;
+        return;
     }
     subsystem = true;
     SDL_AudioSpec want{};
@@ -46,16 +49,35 @@ AudioOutput WindowAudio::open(Mixer& target) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem = false;
-        return AudioOutput::None;
+        return;
     }
     SDL_PauseAudioDevice(device, 0);
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool silent = driver != nullptr &&
                         (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
-    return silent ? AudioOutput::Silent : AudioOutput::Heard;
+    output = silent ? AudioOutput::Silent : AudioOutput::Heard;
+}
+
+AudioOutput WindowAudio::open(Mixer& mixer) {
+    target = &mixer;
+    applyGain();
+    feed.mixer.store(device != 0 ? &mixer : nullptr, std::memory_order_release);
+    return device != 0 ? output : AudioOutput::None;
 }
 
 void WindowAudio::close() {
+    if (device != 0) {
+        // Taken while no callback runs: once this returns the mixer is let go.
+        SDL_LockAudioDevice(device);
+        feed.mixer.store(nullptr, std::memory_order_release);
+        SDL_UnlockAudioDevice(device);
+    }
+    feed.mixer.store(nullptr, std::memory_order_release);
+    target = nullptr;
+}
+
+void WindowAudio::shutdown() {
+    close();
     if (device != 0) {
         SDL_CloseAudioDevice(device); // waits for a callback in progress
         device = 0;
@@ -64,12 +86,12 @@ void WindowAudio::close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem = false;
     }
-    feed.mixer = nullptr;
+    output = AudioOutput::None;
 }
 
 void WindowAudio::applyGain() {
-    if (feed.mixer != nullptr) {
-        feed.mixer->setMaster(settings.muted ? 0.0f : float(settings.volume) / 100.0f);
+    if (target != nullptr) {
+        target->setMaster(settings.muted ? 0.0f : float(settings.volume) / 100.0f);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -21,20 +22,25 @@ struct AudioSettings {
 class WindowAudio {
 public:
     explicit WindowAudio(AudioSettings settings) : settings(std::move(settings)) {}
-    ~WindowAudio() { close(); }
+    ~WindowAudio() { shutdown(); }
     WindowAudio(const WindowAudio&) = delete;
     WindowAudio& operator=(const WindowAudio&) = delete;
 
-    // Opens the device and starts mixing `mixer` into it.
+    // Opens the device, playing silence: with the window, so that finding a device (which
+    // can take a while) is over before the game starts.
+    void start();
+    // The game's sound service starts: the device plays `mixer` from now on.
     AudioOutput open(Mixer& mixer);
-    // Stops the device; the mixer is not called any more.
+    // The service stops: silence again, and the mixer is not called any more.
     void close();
+    // Closes the device.
+    void shutdown();
     // The mute key: flips it, applies it and remembers it.
     void toggleMute();
 
-    // What the callback reads: the mixer and the device's rate.
+    // What the callback reads: the mixer (none: silence) and the device's rate.
     struct Feed {
-        Mixer* mixer = nullptr;
+        std::atomic<Mixer*> mixer{nullptr};
         int rate = 0;
     };
     // SDL's audio callback, `user` a Feed: the mixer's output, nothing allocated.
@@ -45,6 +51,8 @@ private:
 
     AudioSettings settings;
     Feed feed;
+    Mixer* target = nullptr; // for the gain, also without a device
+    AudioOutput output = AudioOutput::None;
     SDL_AudioDeviceID device = 0;
     bool subsystem = false;
 };

@@ -110,11 +110,12 @@ bool WindowBackend::open(std::string& error) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();
     present();
+    audio.start();
     return true;
 }
 
 void WindowBackend::close() {
-    audio.close();
+    audio.shutdown();
     for (auto& [id, pad] : pads) {
         SDL_GameControllerClose(pad);
     }
