@@ -9,6 +9,7 @@
 #include "platform/hid.h"
 #include "platform/svc.h"
 #include "platform/thread.h"
+#include "sound.h"
 #include "states/base.h"
 #include "states/loadfailed.h"
 #include "states/mainmenu.h"
@@ -23,6 +24,7 @@ int blokfalMain() {
     Game& game = Game::get();
     // The settings pages' working copy starts as the settings just loaded.
     BaseSettings::discardEdits();
+    Sound::get(); // the sound files are read now, not at the first sound
     game.pushState(std::make_unique<MainMenu>(), false, false);
     // One notice per store that failed to load; the last pushed is seen first. The records
     // load in the background: a failure reported after this check shows no notice.

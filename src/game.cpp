@@ -3,6 +3,7 @@
 
 #include "platform/c3d.h"
 #include "platform/gfx.h"
+#include "sound.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ Game::~Game() {
 
 void Game::update(double dt) {
     states.back()->update(dt);
+    Sound::get().flush();
 }
 
 void Game::draw() {

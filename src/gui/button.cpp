@@ -5,6 +5,7 @@
 
 #include "gui/gui.h"
 #include "platform/c2d.h"
+#include "sound.h"
 
 namespace {
 
@@ -44,4 +45,7 @@ void Button::draw() const {
 void Button::update(touchPosition current, touchPosition previous) {
     held = contains(current);
     wasPressed = contains(previous) && (hidKeysUp() & KEY_TOUCH) != 0;
+    if (wasPressed) {
+        Sound::get().play(Sound::TAP);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/hid.h"
 #include "platform/svc.h"
+#include "sound.h"
 #include "util/string.h"
 
 namespace {
@@ -65,6 +66,7 @@ void KeybindButton::capture() {
     // A cancel keeps what was shown before the tap, also a capture not yet saved, so the
     // caption and what save writes always agree.
     uint32_t const before = key;
+    Sound::get().flush(); // the tap is heard before the wait
     for (;;) {
         hidScanInput();
         uint32_t const down = hidKeysDown();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/swkbd.h"
+#include "sound.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ bool askNumber(unsigned maxDigits, char const* initial, unsigned long& value) {
     swkbdSetFeatures(&kb, SWKBD_FIXED_WIDTH);
     swkbdSetInitialText(&kb, initial);
     char text[MAX_BUFFER] = {};
+    // The tap that opened it is heard before the keyboard waits.
+    Sound::get().play(Sound::TAP);
+    Sound::get().flush();
     // Which button closed it does not matter: an empty entry is refused below.
     swkbdInputText(&kb, text, maxDigits + 1);
 

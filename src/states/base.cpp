@@ -7,6 +7,7 @@
 #include "game.h"
 #include "gui/keybindbutton.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/mainmenu.h"
 #include "util/sds.h"
 
@@ -59,6 +60,7 @@ void BaseSettings::discardEdits() {
 void BaseSettings::update(double dt) {
     gui.update(dt);
     if (cancel.pressed() || (hidKeysUp() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         discardEdits();
         game.setState(std::make_unique<MainMenu>(), false, false);
         return;

@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/keybindselect.h"
 #include "states/visual.h"
 
@@ -50,6 +51,7 @@ void GameplaySettings::update(double dt) {
     if (keybinds.pressed()) {
         game.pushState(std::make_unique<KeybindSelect>(), false, false);
     } else if (hidKeysDown() & KEY_R) {
+        Sound::get().play(Sound::TAP);
         game.pushState(std::make_unique<VisualSettings>(), false, false);
     }
     BaseSettings::update(dt);

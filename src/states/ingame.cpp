@@ -5,6 +5,7 @@
 #include "game/shapes.h"
 #include "platform/hid.h"
 #include "platform/os.h"
+#include "sound.h"
 #include "states/overlays.h"
 
 Ingame::Ingame()
@@ -72,6 +73,7 @@ void Ingame::update(double dt) {
         game.pushState(makePaused(*this), false, false);
         return;
     }
+    Sound::Watch const sounds(*this, keysDown); // heard when this frame's play is done
 
     piece.update(dt, keysDown);
     if (piece.locked()) {

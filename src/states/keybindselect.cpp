@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void KeybindSelect::update(double dt) {
     bool const captured =
         std::any_of(binds.begin(), binds.end(), [](KeybindButton const& b) { return b.pressed(); });
     if (cancel.pressed() || (!captured && (hidKeysDown() & KEY_B))) {
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
     }
 }

@@ -7,6 +7,7 @@
 #include "game.h"
 #include "gui/languagebutton.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/mainmenu.h"
 
 namespace {
@@ -54,6 +55,7 @@ void LanguageSelect::update(double dt) {
         return;
     }
     if (cancel.pressed() || (hidKeysUp() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
     }
 }

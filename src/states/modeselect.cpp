@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/playing.h"
 #include "states/sprintselect.h"
 
@@ -30,6 +31,7 @@ void ModeSelect::update(double dt) {
         return;
     }
     if (back.pressed() || (hidKeysDown() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
     }
 }

@@ -4,18 +4,22 @@
 
 #include <utility>
 
+#include "sound.h"
 #include "states/paused.h"
 #include "states/results.h"
 #include "states/sprintresults.h"
 
 std::unique_ptr<State> makePaused(Ingame& game) {
+    Sound::get().play(Sound::PAUSE);
     return std::make_unique<Paused>(&game);
 }
 
 std::unique_ptr<State> makeResults(Ingame& game) {
+    Sound::get().play(Sound::GAME_OVER);
     return std::make_unique<Results>(&game);
 }
 
 std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record) {
+    Sound::get().play(Sound::FINISH);
     return std::make_unique<SprintResults>(&game, std::move(record));
 }

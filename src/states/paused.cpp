@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/ingame.h"
 #include "states/mainmenu.h"
 
@@ -34,6 +35,7 @@ void Paused::update(double dt) {
     }
     u32 const down = hidKeysDown();
     if (resume.pressed() || (down >= RESUME_MIN && down <= RESUME_MAX)) {
+        Sound::get().play(Sound::PAUSE);
         game.popState(false, false);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/ingame.h"
 #include "states/mainmenu.h"
 
@@ -23,6 +24,7 @@ void Results::update(double dt) {
         return;
     }
     if (menu.pressed() || (hidKeysDown() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.setState(std::make_unique<MainMenu>(), false, false);
     }
 }

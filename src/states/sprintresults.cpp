@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/ingame.h"
 #include "states/mainmenu.h"
 #include "states/sprinttimes.h"
@@ -46,6 +47,7 @@ void SprintResults::update(double dt) {
         return;
     }
     if (menu.pressed() || (hidKeysDown() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.setState(std::make_unique<MainMenu>(), false, false);
     }
 }

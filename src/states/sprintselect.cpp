@@ -7,6 +7,7 @@
 #include "game.h"
 #include "gui/numpad.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/sprint.h"
 
 namespace {
@@ -44,6 +45,7 @@ void SprintSelect::update(double dt) {
         return;
     }
     if (back.pressed() || (hidKeysDown() & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
     }
 }

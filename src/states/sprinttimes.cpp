@@ -7,6 +7,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "util/sds.h"
 
 namespace {
@@ -122,6 +123,7 @@ void SprintTimes::update(double dt) {
     gui.update(dt);
     u32 const down = hidKeysDown();
     if (back.pressed() || (down & KEY_B)) {
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
         return;
     }

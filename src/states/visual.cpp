@@ -3,6 +3,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "sound.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void VisualSettings::update(double dt) {
     config.useTextures = useTextures.getValue();
     if (hidKeysDown() & KEY_L) {
         // Back to the gameplay page, as the player left it.
+        Sound::get().play(Sound::BACK);
         game.popState(false, false);
         return;
     }

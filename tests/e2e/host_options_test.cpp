@@ -40,6 +40,14 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
         {"sdmc without value", {"--sdmc"}, "--sdmc"},
         {"missing input file", {"--headless", "--input", "/nonexistent/in.txt"}, "in.txt"},
         {"input is a folder", {"--headless", "--input", "/"}, "/: cannot read"},
+        {"volume above 100", {"--volume", "101"}, "--volume"},
+        {"volume negative", {"--volume", "-1"}, "--volume"},
+        {"volume not a number", {"--volume", "loud"}, "--volume"},
+        {"volume with headless", {"--headless", "--volume", "50"}, "--volume"},
+        {"sound log without value", {"--headless", "--sound-log"}, "--sound-log"},
+        {"sound log not writable",
+         {"--headless", "--sound-log", "/nonexistent/sounds.txt"},
+         "/nonexistent/sounds.txt"},
     };
     for (const BadOptions& c : cases) {
         testsupport::RunResult r = runBlokfal(c.args);
@@ -57,14 +65,15 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     EXPECT_EQ(r.err, "");
     for (const char* needle :
          {"--headless", "--sdmc DIR", "--romfs DIR", "--scale N", "--clock-ms MS", "--frames N",
-          "--input FILE", "--screenshot N:FILE.png", "--draw-log N:FILE", "--version"}) {
+          "--input FILE", "--screenshot N:FILE.png", "--draw-log N:FILE", "--version", "--volume N",
+          "--sound-log FILE"}) {
         EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
     }
     // One line per mapping: host key, then the button it stands for.
     for (const char* mapping :
          {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
           R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Backspace\s+SELECT)", R"(Escape\s+B)",
-          R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)"}) {
+          R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)", R"(\bM\s+mute)"}) {
         EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;
     }
 }

@@ -1,5 +1,6 @@
 // The windowed host on a private X server: it opens its window, keeps running, and a
-// SIGTERM or SIGINT (like closing the window) ends it through the game's normal exit.
+// SIGTERM or SIGINT (like closing the window) ends it through the game's normal exit;
+// a game played with xdotool, sound on SDL's dummy driver.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/logfile.h"
 #include "support/support.h"
 
 extern char** environ;
@@ -103,8 +106,10 @@ protected:
         }
         return n;
     }
-    pid_t startGame() {
-        std::vector<std::string> env;
+    // Options after the usual ones win over them.
+    pid_t startGame(const std::vector<std::string>& extraArgs = {},
+                    const std::vector<std::string>& extraEnv = {}) {
+        std::vector<std::string> env = extraEnv;
         for (size_t i = 0; environ[i] != nullptr; ++i) {
             std::string v = environ[i];
             if (!v.starts_with("DISPLAY=") && !v.starts_with("SDL_VIDEODRIVER=")) {
@@ -115,6 +120,7 @@ protected:
         std::vector<std::string> command = testsupport::blokfalCommand();
         command.insert(command.end(),
                        {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs(), "--scale", "1"});
+        command.insert(command.end(), extraArgs.begin(), extraArgs.end());
         return spawn(command, env, err.path() + "/stderr");
     }
     // Runs an X client on the private display and waits for it; false when it failed.
@@ -167,6 +173,11 @@ protected:
                         std::to_string(240 + y)}) &&
                xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(100ms), true) &&
                xdotool({"mouseup", "1"});
+    }
+    // A key pressed and let go, held for a few frames.
+    bool key(const std::string& name) {
+        return xdotool({"keydown", name}) && (std::this_thread::sleep_for(60ms), true) &&
+               xdotool({"keyup", name}) && (std::this_thread::sleep_for(90ms), true);
     }
     // The night theme as the window shows it; (12, 17) is on the settings page's backdrop
     // and on the key binding screen's first button.
@@ -260,6 +271,63 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         EXPECT_EQ(status, 0) << stderrText();
         EXPECT_EQ(testsupport::readFile(keybinds), before);
     }
+}
+
+// A game played in the window with SDL's dummy audio driver: every sound starts, nothing
+// goes wrong, and the host remembers the volume and the mute key beside the SD folder.
+TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool or xwd is not installed";
+    }
+    // An SD folder of its own, so that host.cfg lands in this test's folder.
+    testsupport::TempDir home;
+    testsupport::writeFile(home / "host.cfg", "colour=blue\nvolume=90\n");
+    const std::string sounds = home / "sounds.txt";
+    pid_t game = startGame({"--sdmc", home / "sd", "--volume", "40", "--sound-log", sounds},
+                           {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(started(game)) << stderrText();
+    EXPECT_TRUE(tap(game, 160, 35));     // play
+    EXPECT_TRUE(shows(35, 100, BUTTON)); // the mode select's endless button
+    EXPECT_TRUE(tap(game, 80, 120));     // the endless game
+    for (int i = 0; i < 300 && bottomPixel(35, 100) == BUTTON; ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    // Hard drops straight down stack up to the top within a few dozen pieces.
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(key("space"));
+    }
+    EXPECT_TRUE(key("Escape")); // B on the game-over screen: the main menu
+    EXPECT_TRUE(shows(113, 103, BUTTON));
+    EXPECT_TRUE(key("m")); // mute
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(waitFor(game, 0ms), -1) << "the game ended by itself: " << stderrText();
+    kill(game, SIGTERM);
+    int status = waitFor(game, 10000ms);
+    if (status < 0) {
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+    }
+    EXPECT_EQ(status, 0) << stderrText();
+
+    std::map<std::string, int> heard;
+    for (const std::string& line : testsupport::splitLines(testsupport::readFile(sounds))) {
+        ++heard[line.substr(line.rfind(' ') + 1)];
+    }
+    EXPECT_EQ(heard["tap"], 2);
+    EXPECT_GE(heard["harddrop"], 8);
+    EXPECT_EQ(heard["lock"], heard["harddrop"]);
+    EXPECT_EQ(heard["gameover"], 1);
+    EXPECT_EQ(heard["back"], 1);
+    // The silent driver is said once; nothing went wrong.
+    int silent = 0;
+    for (const testsupport::LogEntry& e : testsupport::readLog(home / "sd/3ds/blokfal/log.log")) {
+        EXPECT_TRUE(e.level == "INFO" || e.level == "DEBUG") << e.level << " " << e.message;
+        silent += e.message.find("runs silently") != std::string::npos;
+    }
+    EXPECT_EQ(silent, 1);
+    // The volume given and the mute key are remembered; the unknown key is kept.
+    EXPECT_EQ(testsupport::readFile(home / "host.cfg"), "colour=blue\nvolume=40\nmuted=1\n");
 }
 
 } // namespace

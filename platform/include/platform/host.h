@@ -23,6 +23,9 @@ struct Options {
     std::vector<std::pair<long, std::string>> screenshots; // frame -> PNG path
     std::vector<std::pair<long, std::string>> drawLogs;    // frame -> text path
     bool showVersion = false;                              // --version given (main prints it)
+    bool volumeSet = false; // --volume given: it wins over the remembered one
+    int volume = 70;        // sound volume, 0 to 100 (window)
+    std::string soundLog;   // one line per sound started (for tests); empty = none
 };
 
 // Parses the host options. On success returns true. On --help prints the help and sets
@@ -66,5 +69,7 @@ bool writeScreenshot(const std::string& path);
 std::vector<std::string> lastFrameLog();
 // Frames ended so far.
 long framesEnded();
+// The sound log's lines so far ("<frame> <channel> <name>"), in-process runs.
+std::vector<std::string> soundsStarted();
 
 } // namespace host

@@ -25,8 +25,11 @@ Device::Device() : current(defaultBackend()) {}
 
 void Device::install(std::unique_ptr<Backend> backend) {
     if (current) {
+        current->closeAudio();
         current->close();
     }
+    audio.resetAll();
+    audioLive = false;
     current = std::move(backend);
     hid = HidLatch{};
     draw = DrawCore{};
@@ -37,11 +40,48 @@ void Device::install(std::unique_ptr<Backend> backend) {
     closingPressed = false;
 }
 
+void Device::openSoundLog(const std::string& path, bool keepLines) {
+    if (soundFile != nullptr) {
+        std::fclose(soundFile);
+        soundFile = nullptr;
+    }
+    soundLogBad = false;
+    if (!path.empty()) {
+        soundFile = std::fopen(path.c_str(), "w");
+        soundLogBad = soundFile == nullptr;
+    }
+    keepSounds = keepLines;
+    sounds.clear();
+}
+
+void Device::soundStarted(int channel, const char* name) {
+    if (soundFile == nullptr && !keepSounds) {
+        return;
+    }
+    // Sounds start while a frame is being built: the one after the last that ended.
+    const std::string line =
+        std::to_string(framesEnded + 1) + " " + std::to_string(channel) + " " + name;
+    if (soundFile != nullptr) {
+        std::fprintf(soundFile, "%s\n", line.c_str());
+        std::fflush(soundFile);
+    }
+    if (keepSounds) {
+        sounds.push_back(line);
+    }
+}
+
 void Device::stop() {
     if (halted.exchange(true)) {
         return;
     }
+    current->closeAudio();
+    audio.resetAll();
+    audioLive = false;
     current->close();
+    if (soundFile != nullptr) {
+        std::fclose(soundFile);
+        soundFile = nullptr;
+    }
 }
 
 void Device::scanInput() {
@@ -69,6 +109,9 @@ void Device::scanInput() {
 void Device::endFrame() {
     if (halted.load()) {
         return;
+    }
+    if (!audioLive) {
+        audio.mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE);
     }
     lastFrame = draw.endFrame();
     ++framesEnded;

@@ -2,8 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "audio/mixer.h"
 #include "core/drawcore.h"
 #include "host/backend.h"
 #include "platform/hid.h"
@@ -36,6 +40,15 @@ public:
 
     HidLatch hid;
     DrawCore draw;
+    Mixer audio;
+    // A device mixes the channels; otherwise they move on at the frame ends.
+    bool audioLive = false;
+    // --sound-log: one line per sound started, "<frame> <channel> <name>"; and the same
+    // lines kept for in-process tests.
+    void openSoundLog(const std::string& path, bool keepLines);
+    bool soundLogFailed() const { return soundLogBad; }
+    void soundStarted(int channel, const char* name);
+    const std::vector<std::string>& soundLines() const { return sounds; }
     long framesEnded = 0;
     Frame lastFrame;
 
@@ -45,6 +58,10 @@ private:
     std::atomic<bool> halted{false};
     std::atomic<bool> quit{false};
     bool closingPressed = false;
+    FILE* soundFile = nullptr;
+    bool soundLogBad = false;
+    bool keepSounds = false;
+    std::vector<std::string> sounds;
 };
 
 } // namespace platform

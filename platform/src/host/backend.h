@@ -16,6 +16,15 @@ struct InputSample {
     u16 x = 0, y = 0;
 };
 
+// What a backend makes of the sound channels.
+enum class AudioOutput {
+    None,   // no device: the channels move on at the frame ends
+    Silent, // a device mixes them, but nothing is heard (SDL's dummy driver)
+    Heard,
+};
+
+class Mixer;
+
 struct KeyboardAnswer {
     SwkbdButton button = SWKBD_BUTTON_NONE;
     std::string text;
@@ -40,6 +49,14 @@ public:
     virtual KeyboardAnswer keyboard(const SwkbdState& state) = 0;
     // A sheet was freed: drop its textures.
     virtual void forgetSheet(u64 sheetId) { (void)sheetId; }
+    // The audio service starts: play `mixer` through a device if there is one. The mixer
+    // outlives the backend.
+    virtual AudioOutput openAudio(Mixer& mixer) {
+        (void)mixer;
+        return AudioOutput::None;
+    }
+    // The audio service stops: the mixer is not called any more once this returns.
+    virtual void closeAudio() {}
     // Host shut-down: let go of the window and renderer; calls after this are harmless.
     virtual void close() {}
 };

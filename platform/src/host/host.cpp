@@ -17,6 +17,7 @@
 #include "core/drawlog.h"
 #include "core/folders.h"
 #include "headless/headless.h"
+#include "host/prefs.h"
 #include "window/window.h"
 
 namespace host {
@@ -78,6 +79,23 @@ void pinTimeZone() {
     tzset();
 }
 
+// The volume: --volume when given (and then remembered), else the remembered one.
+platform::AudioSettings audioSettings(const Options& options) {
+    platform::AudioSettings audio;
+    audio.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+    Prefs prefs;
+    prefs.load(audio.prefsPath);
+    audio.volume = options.volumeSet ? options.volume : prefs.getInt("volume", 0, 100, 70);
+    audio.muted = prefs.getInt("muted", 0, 1, 0) == 1;
+    if (options.volumeSet && prefs.get("volume") != std::to_string(options.volume)) {
+        prefs.set("volume", std::to_string(options.volume));
+        if (!prefs.save(audio.prefsPath)) {
+            std::fprintf(stderr, "blokfal: cannot write %s\n", audio.prefsPath.c_str());
+        }
+    }
+    return audio;
+}
+
 void shutdownAtExit() {
     shutdown();
 }
@@ -119,7 +137,8 @@ bool init(const Options& options) {
         }
         s.sdlStarted = true;
         std::string error;
-        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error);
+        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error,
+                                                   audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
             SDL_Quit();
@@ -129,6 +148,12 @@ bool init(const Options& options) {
         }
         s.headless = nullptr;
         Device::get().install(std::move(backend));
+    }
+    Device::get().openSoundLog(options.soundLog, false);
+    if (Device::get().soundLogFailed()) {
+        std::fprintf(stderr, "blokfal: cannot write the sound log %s\n", options.soundLog.c_str());
+        s.initFailure = 2;
+        return false;
     }
     IMG_Init(IMG_INIT_PNG);
     installSignals();
@@ -183,6 +208,7 @@ void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs)
     auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
     state().headless = backend.get();
     Device::get().install(std::move(backend));
+    Device::get().openSoundLog("", true);
     state().running = true;
 }
 
@@ -209,6 +235,10 @@ std::vector<std::string> lastFrameLog() {
 
 long framesEnded() {
     return Device::get().framesEnded;
+}
+
+std::vector<std::string> soundsStarted() {
+    return Device::get().soundLines();
 }
 
 } // namespace host

@@ -32,10 +32,10 @@ bool endsWithPng(const std::string& s) {
 
 std::string helpText() {
     return "Usage:\n"
-           "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N]\n"
+           "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N] [--volume N] [--sound-log FILE]\n"
            "  blokfal --headless [--input FILE] [--frames N] [--clock-ms MS]\n"
-           "          [--screenshot N:FILE.png]... [--draw-log N:FILE]... [--sdmc DIR] [--romfs "
-           "DIR]\n"
+           "          [--screenshot N:FILE.png]... [--draw-log N:FILE]... [--sound-log FILE]\n"
+           "          [--sdmc DIR] [--romfs DIR]\n"
            "  blokfal --help | --version\n"
            "\n"
            "Options:\n"
@@ -44,6 +44,8 @@ std::string helpText() {
            "  --romfs DIR             folder behind romfs:/ (default: romfs next to the program,\n"
            "                          else the installed data folder)\n"
            "  --scale N               window scale, 1 to 8 (default 2)\n"
+           "  --volume N              sound volume, 0 to 100 (default 70; remembered with the\n"
+           "                          mute key in host.cfg beside the SD folder)\n"
            "  --headless              no window and no waiting: a virtual clock, 1/60 s a frame\n"
            "  --input FILE            headless input script (one rule per line, # comments):\n"
            "                            <scan> <BUTTON>...              hold buttons from that "
@@ -66,6 +68,7 @@ std::string helpText() {
            "clock)\n"
            "  --screenshot N:FILE.png after frame N, a PNG of both screens (400x480)\n"
            "  --draw-log N:FILE       the draw commands of frame N, one line each\n"
+           "  --sound-log FILE        one line per sound started: <frame> <channel> <name>\n"
            "  --help                  this text\n"
            "  --version               the version\n"
            "\n"
@@ -81,6 +84,7 @@ std::string helpText() {
            "  Enter       START\n"
            "  Backspace   SELECT\n"
            "  Escape      B\n"
+           "  M           mute or unmute the sound\n"
            "  mouse       touch on the bottom screen (left button)\n"
            "Game controllers: buttons by position (right A, bottom B, top X, left Y), shoulders\n"
            "L/R, triggers ZL/ZR, left stick circle pad, right stick C-stick, D-pad, Start/Back\n"
@@ -92,6 +96,7 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
     exitNow = false;
     exitStatus = 0;
     bool scaleGiven = false;
+    std::string windowOnly;
     std::string headlessOnly;
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "blokfal: %s\n", message.c_str());
@@ -157,7 +162,8 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
         }
         const bool known = arg == "--sdmc" || arg == "--romfs" || arg == "--scale" ||
                            arg == "--clock-ms" || arg == "--frames" || arg == "--input" ||
-                           arg == "--screenshot" || arg == "--draw-log";
+                           arg == "--screenshot" || arg == "--draw-log" || arg == "--volume" ||
+                           arg == "--sound-log";
         if (!known) {
             if (arg.starts_with("-")) {
                 return fail("unknown option " + arg);
@@ -179,6 +185,18 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
             }
             out.scale = int(n);
             scaleGiven = true;
+        } else if (arg == "--volume") {
+            if (!number(value, n) || n > 100) {
+                return fail("--volume wants a whole number from 0 to 100, got \"" + value + "\"");
+            }
+            out.volume = int(n);
+            out.volumeSet = true;
+            windowOnly = arg;
+        } else if (arg == "--sound-log") {
+            if (value.empty()) {
+                return fail("--sound-log needs a file");
+            }
+            out.soundLog = value;
         } else if (arg == "--clock-ms") {
             if (!number(value, n)) {
                 return fail("--clock-ms wants milliseconds (a whole number), got \"" + value +
@@ -216,6 +234,9 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
     }
     if (out.headless && scaleGiven) {
         return fail("--scale is for the window; headless runs have none");
+    }
+    if (out.headless && !windowOnly.empty()) {
+        return fail(windowOnly + " is for the window; headless runs are silent");
     }
     return true;
 }

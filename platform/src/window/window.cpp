@@ -35,7 +35,8 @@ struct Placement {
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(int scale, u64 wallMsAtStart) : wallStart(wallMsAtStart), scale(scale) {}
+    WindowBackend(int scale, u64 wallMsAtStart, AudioSettings audio)
+        : wallStart(wallMsAtStart), scale(scale), audio(std::move(audio)) {}
     ~WindowBackend() override { close(); }
     bool open(std::string& error);
 
@@ -47,6 +48,8 @@ public:
     void frameEnd(const Frame& frame, long number) override;
     KeyboardAnswer keyboard(const SwkbdState& state) override;
     void close() override;
+    AudioOutput openAudio(Mixer& mixer) override { return audio.open(mixer); }
+    void closeAudio() override { audio.close(); }
 
 private:
     void handle(const SDL_Event& e);
@@ -75,6 +78,7 @@ private:
     u32 suppressed = 0;       // keys that closed the keypad, ignored until released
     bool clickLatched = false;
     u16 clickX = 0, clickY = 0;
+    WindowAudio audio;
 };
 
 bool WindowBackend::open(std::string& error) {
@@ -107,10 +111,12 @@ bool WindowBackend::open(std::string& error) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();
     present();
+    audio.start();
     return true;
 }
 
 void WindowBackend::close() {
+    audio.shutdown();
     for (auto& [id, pad] : pads) {
         SDL_GameControllerClose(pad);
     }
@@ -148,6 +154,9 @@ void WindowBackend::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
         if (e.key.repeat == 0) {
             pressedSinceScan |= keyboardButtons(e.key.keysym.scancode);
+            if (e.key.keysym.scancode == SDL_SCANCODE_M) {
+                audio.toggleMute();
+            }
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -406,8 +415,9 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
 
 } // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error) {
-    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart);
+std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error,
+                                           AudioSettings audio) {
+    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart, std::move(audio));
     if (!backend->open(error)) {
         return nullptr;
     }

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "host/backend.h"
+#include "window/audio.h"
 
 namespace platform {
 
 // Opens the window at `scale` (needs SDL's video and game controller subsystems).
-// Null with `error` set when no window can be opened.
-std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error);
+// Null with `error` set when no window can be opened. `audio`: the sound's volume and mute.
+std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error,
+                                           AudioSettings audio = {});
 
 } // namespace platform

@@ -1,0 +1,112 @@
+// Prefs: reading and rewriting the host's key=value file.
+#include "host/prefs.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+// The key of a "key=value" line; empty for any other line.
+std::string keyOf(const std::string& line) {
+    const size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+} // namespace
+
+std::string Prefs::pathFor(const std::string& sdmc) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path sd = fs::absolute(fs::path(sdmc), ec).lexically_normal();
+    if (!sd.has_filename()) {
+        sd = sd.parent_path(); // "dir/" names the same folder as "dir"
+    }
+    return (sd.parent_path() / "host.cfg").string();
+}
+
+bool Prefs::load(const std::string& path) {
+    lines.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::string text(MAX_BYTES + 1, '\0');
+    const size_t n = std::fread(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    if (n > MAX_BYTES) {
+        return false; // not ours, or broken: start from nothing
+    }
+    text.resize(n);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Prefs::save(const std::string& path) const {
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& line : lines) {
+        ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+    }
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string Prefs::get(const std::string& key, const std::string& fallback) const {
+    for (const std::string& line : lines) {
+        if (keyOf(line) == key) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return fallback;
+}
+
+int Prefs::getInt(const std::string& key, int min, int max, int fallback) const {
+    const std::string s = get(key);
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || v < min || v > max) {
+        return fallback;
+    }
+    return v;
+}
+
+void Prefs::set(const std::string& key, const std::string& value) {
+    for (std::string& line : lines) {
+        if (keyOf(line) == key) {
+            line = key + "=" + value;
+            return;
+        }
+    }
+    lines.push_back(key + "=" + value);
+}
+
+} // namespace host

@@ -1,0 +1,35 @@
+// The host's own preferences: "host.cfg" beside the SD folder, one key=value per line.
+// Only the window reads and writes it; the game's save files never hold these.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+class Prefs {
+public:
+    // "host.cfg" in the folder that contains the SD folder `sdmc`.
+    static std::string pathFor(const std::string& sdmc);
+
+    // Reads the file (at most MAX_BYTES; a longer file is read as empty). A missing or
+    // unreadable file gives no entries; false then.
+    bool load(const std::string& path);
+    // Writes every line back, unknown keys included: a temporary file renamed over the
+    // old one, so a failed write leaves the old file. False when it fails.
+    bool save(const std::string& path) const;
+
+    // The value of `key`; `fallback` when absent.
+    std::string get(const std::string& key, const std::string& fallback = "") const;
+    // A whole number from `min` to `max`; `fallback` when absent or not one.
+    int getInt(const std::string& key, int min, int max, int fallback) const;
+    // Sets `key` (its line keeps its place; a new key goes last).
+    void set(const std::string& key, const std::string& value);
+
+    static constexpr size_t MAX_BYTES = 64 * 1024;
+
+private:
+    std::vector<std::string> lines; // as read, without line ends
+};
+
+} // namespace host

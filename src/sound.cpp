@@ -1,0 +1,209 @@
+// Sound: reading the WAV files, one channel per kind of effect, and the watch over play.
+#include "sound.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game.h"
+#include "platform/fs.h"
+#include "platform/hid.h"
+#include "states/ingame.h"
+#include "util/log.h"
+
+namespace {
+
+struct EffectInfo {
+    char const* name; // file "romfs:/sfx/<name>.wav", and the sound log's name
+    int channel;
+    int rank; // on a shared channel, the higher rank wins within a frame
+};
+
+// Effects that may come in the same frame have channels of their own.
+constexpr EffectInfo EFFECTS[Sound::EFFECT_COUNT] = {
+    {"move", 0, 0},     {"rotate", 1, 0}, {"rotatefail", 1, 0}, {"softdrop", 0, 0},
+    {"harddrop", 2, 0}, {"lock", 3, 0},   {"hold", 5, 0},       {"clear1", 4, 0},
+    {"clear2", 4, 0},   {"clear3", 4, 0}, {"clear4", 4, 0},     {"gameover", 6, 0},
+    {"finish", 6, 0},   {"pause", 7, 1},  {"tap", 7, 0},        {"back", 7, 1},
+};
+constexpr int CHANNELS_USED = 8;
+
+// Longer files are not sounds of ours: the longest is 1.5 s.
+constexpr size_t MAX_FILE_BYTES = 256 * 1024;
+
+uint32_t le32(unsigned char const* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t le16(unsigned char const* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+// Parses a RIFF WAVE file of mono 16-bit PCM; null on success, else what is wrong.
+char const* parseWav(std::vector<unsigned char> const& file, std::vector<s16>& samples,
+                     float& rate) {
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+        std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+        return "not a WAV file";
+    }
+    bool haveFormat = false;
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        unsigned char const* chunk = file.data() + at;
+        uint32_t const size = le32(chunk + 4);
+        if (size > file.size() - at - 8) {
+            return "truncated";
+        }
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < 16) {
+                return "bad format chunk";
+            }
+            uint32_t const hz = le32(chunk + 12);
+            if (le16(chunk + 8) != 1 || le16(chunk + 10) != 1 || le16(chunk + 22) != 16) {
+                return "not mono 16-bit PCM";
+            }
+            if (hz < 8000 || hz > 48000) {
+                return "unusual sample rate";
+            }
+            rate = float(hz);
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                return "samples before the format";
+            }
+            samples.resize(size / 2);
+            for (size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = s16(le16(chunk + 8 + 2 * i));
+            }
+            return samples.empty() ? "no samples" : nullptr;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return "no samples";
+}
+
+} // namespace
+
+Sound& Sound::get() {
+    static Sound instance;
+    return instance;
+}
+
+Sound::Sound() {
+    pending.fill(EFFECT_COUNT);
+    if (R_FAILED(ndspInit())) {
+        LOG(INFO, "No audio output; the game runs silently");
+    }
+    for (int channel = 0; channel < CHANNELS_USED; ++channel) {
+        ndspChnReset(channel);
+        ndspChnSetFormat(channel, NDSP_FORMAT_MONO_PCM16);
+    }
+    for (int e = 0; e < EFFECT_COUNT; ++e) {
+        load(Effect(e));
+    }
+}
+
+Sound::~Sound() {
+    // Every buffer is let go before the samples are freed.
+    ndspExit();
+}
+
+void Sound::load(Effect effect) {
+    char path[64];
+    std::snprintf(path, sizeof path, "romfs:/sfx/%s.wav", EFFECTS[effect].name);
+    Clip& clip = clips[effect];
+    clip.buf.name = EFFECTS[effect].name;
+    FILE* f = devFopen(path, "rb");
+    if (f == nullptr) {
+        LOG(ERROR, "Cannot open sound %s; it stays silent", path);
+        return;
+    }
+    std::vector<unsigned char> file(MAX_FILE_BYTES + 1);
+    size_t const n = std::fread(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    file.resize(n);
+    char const* problem = n > MAX_FILE_BYTES ? "too long" : parseWav(file, clip.samples, clip.rate);
+    if (problem != nullptr) {
+        clip.samples.clear();
+        LOG(ERROR, "Cannot use sound %s (%s); it stays silent", path, problem);
+        return;
+    }
+    clip.buf.data_pcm16 = clip.samples.data();
+    clip.buf.nsamples = static_cast<u32>(clip.samples.size());
+}
+
+Sound::Effect Sound::clear(uint32_t rows) {
+    return rows >= 4 ? CLEAR_4 : Effect(CLEAR_1 + (rows == 0 ? 0 : rows - 1));
+}
+
+void Sound::play(Effect effect) {
+    if (effect < 0 || effect >= EFFECT_COUNT || !loaded(effect)) {
+        return;
+    }
+    Effect& slot = pending[size_t(EFFECTS[effect].channel)];
+    if (slot == EFFECT_COUNT || EFFECTS[effect].rank >= EFFECTS[slot].rank) {
+        slot = effect;
+    }
+}
+
+void Sound::flush() {
+    for (int channel = 0; channel < CHANNELS_USED; ++channel) {
+        Effect const effect = pending[size_t(channel)];
+        if (effect == EFFECT_COUNT) {
+            continue;
+        }
+        pending[size_t(channel)] = EFFECT_COUNT;
+        // A new sound on a channel cuts the one before it.
+        ndspChnWaveBufClear(channel);
+        ndspChnSetRate(channel, clips[effect].rate);
+        ndspChnWaveBufAdd(channel, &clips[effect].buf);
+    }
+}
+
+// ---- the watch over one frame of play ----
+
+Sound::Watch::Watch(Ingame const& ingame, unsigned long keysDown)
+    : ingame(ingame), keysDown(keysDown), type(ingame.getPiece().type), pos(ingame.getPiece().pos),
+      rotation(ingame.getPiece().rotation), piecesPlaced(ingame.getBoard().piecesPlaced),
+      linesCleared(ingame.getBoard().linesCleared), holdUsed(ingame.isHoldUsed()) {}
+
+Sound::Watch::~Watch() {
+    using Action = Keybinds::Action;
+    Game const& game = Game::get();
+    Sound& sound = Sound::get();
+    Piece const& piece = ingame.getPiece();
+    Board const& board = ingame.getBoard();
+    bool const locked = board.piecesPlaced != piecesPlaced;
+    // A lock frees hold again, so after one a used hold is this frame's.
+    bool const held = ingame.isHoldUsed() && (!holdUsed || locked);
+    if (locked) {
+        // A hard drop onto the ground locks like the lock delay would: same place.
+        if (game.isPressed(keysDown, Action::HARD_DROP)) {
+            sound.play(HARD_DROP);
+        }
+        sound.play(LOCK);
+        if (board.linesCleared > linesCleared) {
+            sound.play(clear(board.linesCleared - linesCleared));
+        }
+    } else if (!held && piece.type == type) {
+        unsigned long const keysHeld = hidKeysHeld();
+        bool const rotateAsked = game.isPressed(keysDown, Action::ROTATE_CCW) ||
+                                 game.isPressed(keysDown, Action::ROTATE_CW);
+        bool const sideways =
+            game.isPressed(keysHeld, Action::LEFT) || game.isPressed(keysHeld, Action::RIGHT);
+        // A kick shifts the piece too; only a step asked for by the pad is a move.
+        if (piece.pos.x != pos.x && (sideways || piece.rotation == rotation)) {
+            sound.play(MOVE);
+        }
+        if (piece.pos.y > pos.y && game.isPressed(keysHeld, Action::SOFT_DROP)) {
+            sound.play(SOFT_DROP);
+        }
+        if (piece.rotation != rotation) {
+            sound.play(ROTATE);
+        } else if (rotateAsked && type != PieceType::O) {
+            sound.play(ROTATE_FAILED);
+        }
+    }
+    if (held) {
+        sound.play(HOLD);
+    }
+}

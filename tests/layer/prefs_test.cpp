@@ -1,0 +1,72 @@
+// The host's preferences file: where it lives, what a read keeps, how a rewrite goes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/prefs.h"
+#include "support/support.h"
+
+namespace {
+
+using host::Prefs;
+using testsupport::TempDir;
+
+TEST(HostPrefs, LivesInTheFolderThatHoldsTheSdFolder) {
+    struct Case {
+        const char* sdmc;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"/home/p/.local/share/blokfal/sdmc", "/home/p/.local/share/blokfal/host.cfg"},
+        {"/tmp/x/sd/", "/tmp/x/host.cfg"},
+        {"/tmp/x/./sd", "/tmp/x/host.cfg"},
+        {"/tmp/x/y/../sd", "/tmp/x/host.cfg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Prefs::pathFor(c.sdmc), c.expect) << c.sdmc;
+    }
+}
+
+TEST(HostPrefs, ARewriteKeepsUnknownKeysAndChangesOnlyItsOwn) {
+    TempDir dir;
+    const std::string path = dir / "host.cfg";
+    testsupport::writeFile(path, "scale=3\r\nfullscreen=1\n# a note\nvolume=90\nlast=x");
+    Prefs prefs;
+    ASSERT_TRUE(prefs.load(path));
+    EXPECT_EQ(prefs.get("scale"), "3");
+    EXPECT_EQ(prefs.get("last"), "x");
+    prefs.set("volume", "40");
+    prefs.set("muted", "1");
+    ASSERT_TRUE(prefs.save(path));
+    EXPECT_EQ(testsupport::readFile(path),
+              "scale=3\nfullscreen=1\n# a note\nvolume=40\nlast=x\nmuted=1\n");
+    EXPECT_FALSE(testsupport::fileExists(path + ".tmp"));
+}
+
+TEST(HostPrefs, NumbersOutOfRangeOrMalformedFallBack) {
+    TempDir dir;
+    const std::string path = dir / "host.cfg";
+    testsupport::writeFile(path, "a=70\nb=101\nc=-1\nd=7x\ne=\nf= 5\n");
+    Prefs prefs;
+    ASSERT_TRUE(prefs.load(path));
+    EXPECT_EQ(prefs.getInt("a", 0, 100, 1), 70);
+    for (const char* key : {"b", "c", "d", "e", "f", "missing"}) {
+        EXPECT_EQ(prefs.getInt(key, 0, 100, 1), 1) << key;
+    }
+}
+
+TEST(HostPrefs, AMissingOversizedOrUnwritableFileIsNoHarm) {
+    TempDir dir;
+    Prefs prefs;
+    EXPECT_FALSE(prefs.load(dir / "none.cfg"));
+    EXPECT_EQ(prefs.get("volume", "70"), "70");
+    // A file past the bound is not read at all.
+    testsupport::writeFile(dir / "big.cfg", "volume=5\n" + std::string(Prefs::MAX_BYTES, '#'));
+    EXPECT_FALSE(prefs.load(dir / "big.cfg"));
+    EXPECT_EQ(prefs.getInt("volume", 0, 100, 70), 70);
+    // A folder that is not there: the save fails and leaves nothing behind.
+    prefs.set("volume", "20");
+    EXPECT_FALSE(prefs.save(dir / "no/such/host.cfg"));
+}
+
+} // namespace
