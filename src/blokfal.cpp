@@ -8,7 +8,6 @@
 #include "platform/c3d.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
-#include "platform/thread.h"
 #include "sound.h"
 #include "states/base.h"
 #include "states/loadfailed.h"
@@ -16,7 +15,9 @@
 
 namespace {
 
-constexpr u64 THREAD_WAIT_NS = 30'000'000'000ull;
+// The records notice is decided before the first frame, so that identical starts show the
+// same screens; a load that takes longer (storage that stalls) brings its notice when it ends.
+constexpr u64 START_WAIT_NS = 5'000'000'000ull;
 
 } // namespace
 
@@ -25,13 +26,14 @@ int blokfalMain() {
     // The settings pages' working copy starts as the settings just loaded.
     BaseSettings::discardEdits();
     Sound::get(); // the sound files are read now, not at the first sound
+    Games& games = game.getGames();
+    games.waitForLoad(START_WAIT_NS);
     game.pushState(std::make_unique<MainMenu>(), false, false);
-    // One notice per store that failed to load; the last pushed is seen first. The records
-    // load in the background: a failure reported after this check shows no notice.
+    // One notice per store that failed to load; the last pushed is seen first.
     if (game.getConfig().failed()) {
         game.pushState(std::make_unique<LoadFailed>(LoadFailed::CONFIG), false, false);
     }
-    if (game.getGames().failed()) {
+    if (games.failed()) {
         game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
     }
     if (game.getKeybinds().failed()) {
@@ -42,6 +44,10 @@ int blokfalMain() {
     while (aptMainLoop()) {
         if (game.exit) {
             break;
+        }
+        // A records load that outlasted the start-up wait, ending now.
+        if (games.update() && games.failed()) {
+            game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
         }
         hidScanInput();
         u64 now = svcGetSystemTick();
@@ -54,8 +60,7 @@ int blokfalMain() {
         C3D_FrameEnd(0);
     }
 
-    Games& games = game.getGames();
-    threadJoin(games.getLoadThread(), THREAD_WAIT_NS);
-    threadJoin(games.getSaveThread(), THREAD_WAIT_NS);
+    // However long the card takes: giving up would lose the records not yet written.
+    games.finish();
     return 0;
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+// Far above any real file: a bound on what a broken card can make us allocate.
+constexpr size_t MAX_FILE_BYTES = size_t(1) << 20;
 char const* const CONFIG_PATH = "sdmc:/3ds/blokfal/config.mp";
 
 // Logs the attempt; the member's value node when it has the wanted type, else a WARN.
@@ -34,12 +36,14 @@ Config::Config() {
         save();
     } else {
         mpack_tree_t tree;
-        tree.parseFile(CONFIG_PATH);
+        tree.parseFile(CONFIG_PATH, MAX_FILE_BYTES);
         mpack_error_t error = decode(tree, *this);
         if (error != mpack_ok) {
             LOG(ERROR, "Failed to decode config, error code %u", unsigned(error));
-            keepBadCopy(CONFIG_PATH, tree);
-            save();
+            // Rewritten only once the old bytes are safe.
+            if (keepBadFile(CONFIG_PATH, "the undecodable file")) {
+                save();
+            }
             loadFailed = true;
         } else {
             LOG(INFO, "Loaded config");

@@ -4,10 +4,14 @@
 #include "platform/c3d.h"
 #include "platform/gfx.h"
 #include "sound.h"
+#include "util/log.h"
 
 namespace {
 
 constexpr u32 CLEAR_COLOR = 0xff000000;
+constexpr char const* IMAGES_PATH = "romfs:/gfx/images.t3x";
+// The logo and the thirteen flags.
+constexpr unsigned IMAGES_NEEDED = 14;
 
 } // namespace
 
@@ -24,7 +28,14 @@ Game::Game() {
     C2D_Prepare();
     top = C2D_CreateScreenTarget(GFX_TOP, GFX_LEFT);
     bottom = C2D_CreateScreenTarget(GFX_BOTTOM, GFX_LEFT);
-    images = C2D_SpriteSheetLoad("romfs:/gfx/images.t3x");
+    images = C2D_SpriteSheetLoad(IMAGES_PATH);
+    // The menu goes on without its logo and the language buttons without flags; say so.
+    if (!images) {
+        LOG(ERROR, "Failed to load %s, drawing the menus without pictures", IMAGES_PATH);
+    } else if (C2D_SpriteSheetCount(images) < IMAGES_NEEDED) {
+        LOG(ERROR, "%s holds %u images, %u needed; drawing the menus without pictures", IMAGES_PATH,
+            unsigned(C2D_SpriteSheetCount(images)), IMAGES_NEEDED);
+    }
     states.reserve(1);
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 char const* const GAMES_PATH = "sdmc:/3ds/blokfal/games.mp";
 constexpr u64 WAIT_NS = 30'000'000'000ull;
+// Far above any real file (100,000 records take about 4 MiB): a bound on what a broken
+// card can make us allocate.
+constexpr size_t MAX_FILE_BYTES = size_t(64) << 20;
 constexpr size_t STACK_SIZE = 1024;
 constexpr int DEFAULT_CORE = -2;
 
@@ -63,21 +66,27 @@ void writeRecords(std::vector<SavedGame> const& records) {
 
 } // namespace
 
-// What a saver needs: its own copy of the list, and its record to clear its handle with.
-struct Games::SaveJob {
-    Games& games;
-    std::vector<SavedGame> records;
-    Thread self = nullptr; // set under the lock
-};
+// The live store: what a FATAL exit must wait for before the program's statics go.
+std::atomic<Games*> live{nullptr};
+
+void finishLive() {
+    if (Games* games = live.load()) {
+        games->finish();
+    }
+}
 
 Games::Games() {
     svcCreateMutex(&lock, false);
+    live.store(this);
+    setFatalWait(finishLive);
     LOG(INFO, "Loading games");
     if (devAccess(GAMES_PATH, F_OK) != 0) {
         LOG(INFO, "Creating games file");
         save();
         return;
     }
+    merged = false;
+    loadDone.store(false);
     svcWaitSynchronization(lock, -1);
     loadRecord = startThread(loadMain, this);
     loadThread.store(loadRecord);
@@ -89,46 +98,36 @@ Games::Games() {
 }
 
 Games::~Games() {
-    // The program entry has waited already; a thread still running then is abandoned.
-    if (loadRecord != nullptr && threadJoin(loadRecord, WAIT_NS) == 0) {
+    finish();
+    Games* self = this;
+    live.compare_exchange_strong(self, nullptr);
+    if (loadRecord != nullptr) {
         threadFree(loadRecord);
     }
-    svcWaitSynchronization(lock, -1);
-    std::vector<Thread> savers = std::move(saveRecords);
-    svcReleaseMutex(lock);
-    for (Thread saver : savers) {
-        if (threadJoin(saver, WAIT_NS) == 0) {
-            threadFree(saver);
-        }
+    for (Thread saver : saveRecords) {
+        threadFree(saver);
     }
     svcCloseHandle(lock);
 }
 
 std::vector<SavedGame>& Games::all() {
-    waitForLoad();
+    update();
     return records;
 }
 
 void Games::push(SavedGame&& game) {
-    waitForLoad();
+    update();
     records.push_back(std::move(game));
 }
 
 void Games::save() {
-    // The list is only whole once the loader is done with it.
-    if (waitForLoad()) {
-        // Nobody else can hold the record of an ended saver now: free them.
-        svcWaitSynchronization(lock, -1);
-        std::vector<Thread> running;
-        for (Thread saver : saveRecords) {
-            if (threadJoin(saver, 0) == 0) {
-                threadFree(saver);
-            } else {
-                running.push_back(saver);
-            }
-        }
-        saveRecords = std::move(running);
-        svcReleaseMutex(lock);
+    LOG(INFO, "Saving games");
+    update();
+    if (!merged) {
+        // Written once the load has ended, with the loaded records.
+        LOG(INFO, "Waiting for the records to load before saving");
+        saveWanted = true;
+        return;
     }
     startSave();
 }
@@ -140,48 +139,108 @@ void Games::waitForSave() {
     }
 }
 
-bool Games::waitForLoad() {
-    return loadRecord == nullptr || threadJoin(loadRecord, WAIT_NS) == 0;
+bool Games::update() {
+    if (merged || !loadDone.load(std::memory_order_acquire)) {
+        return false;
+    }
+    merged = true;
+    // Records pushed during the load come after the loaded ones.
+    loaded.insert(loaded.end(), records.begin(), records.end());
+    records = std::move(loaded);
+    loaded = {};
+    if (rewrite || saveWanted) {
+        if (!saveWanted) {
+            LOG(INFO, "Saving games");
+        }
+        rewrite = false;
+        saveWanted = false;
+        startSave();
+    }
+    return true;
+}
+
+bool Games::waitForLoad(u64 timeoutNs) {
+    if (!merged && loadRecord != nullptr) {
+        threadJoin(loadRecord, timeoutNs);
+    }
+    update();
+    return merged;
+}
+
+void Games::finish() {
+    while (!waitForLoad(WAIT_NS)) {
+        LOG(WARN, "Still waiting for the records to load...");
+    }
+    // The saver goes on while there is a newer list; only this thread could start another.
+    while (Thread saver = saveThread.load()) {
+        if (threadJoin(saver, WAIT_NS) != 0) {
+            LOG(WARN, "Still waiting for the records to be saved...");
+        }
+    }
 }
 
 void Games::startSave() {
-    LOG(INFO, "Saving games");
-    Thread previous = saveThread.load();
-    if (previous != nullptr) {
-        LOG(INFO, "Waiting for previous save thread to finish...");
-        threadJoin(previous, WAIT_NS);
-    }
-
     // The saver writes this copy, so the list may change while it runs.
-    auto job = std::make_unique<SaveJob>(SaveJob{*this, records});
+    auto snapshot = std::make_unique<std::vector<SavedGame>>(records);
 
     svcWaitSynchronization(lock, -1);
-    Thread saver = startThread(saveMain, job.get());
+    if (saverRunning) {
+        // The running saver writes this one next, replacing any it has not begun.
+        LOG(INFO, "Waiting for previous save thread to finish...");
+        pending = std::move(snapshot);
+        svcReleaseMutex(lock);
+        return;
+    }
+    // Nobody else can hold the record of an ended saver now: free them.
+    std::vector<Thread> running;
+    for (Thread saver : saveRecords) {
+        if (threadJoin(saver, 0) == 0) {
+            threadFree(saver);
+        } else {
+            running.push_back(saver);
+        }
+    }
+    saveRecords = std::move(running);
+    pending = std::move(snapshot);
+    Thread saver = startThread(saveMain, this);
     if (saver != nullptr) {
-        job->self = saver;
+        saverRunning = true;
         saveThread.store(saver);
         saveRecords.push_back(saver);
-        job.release();
+    } else {
+        snapshot = std::move(pending);
     }
     svcReleaseMutex(lock);
     if (saver == nullptr) {
-        writeRecords(job->records);
+        // No thread to be had: write here rather than not at all.
+        writeRecords(*snapshot);
     }
 }
 
 void Games::loadMain(void* self) {
     Games& games = *static_cast<Games*>(self);
     games.load();
-    games.clearHandle(games.loadThread, games.loadRecord);
+    games.clearHandle(games.loadThread, threadGetCurrent());
 }
 
-void Games::saveMain(void* arg) {
-    std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(arg));
-    writeRecords(job->records);
-    job->games.clearHandle(job->games.saveThread, job->self);
+void Games::saveMain(void* self) {
+    Games& games = *static_cast<Games*>(self);
+    for (;;) {
+        svcWaitSynchronization(games.lock, -1);
+        std::unique_ptr<std::vector<SavedGame>> job = std::move(games.pending);
+        if (!job) {
+            games.saverRunning = false;
+            Thread expected = threadGetCurrent();
+            games.saveThread.compare_exchange_strong(expected, nullptr);
+            svcReleaseMutex(games.lock);
+            return;
+        }
+        svcReleaseMutex(games.lock);
+        writeRecords(*job);
+    }
 }
 
-void Games::clearHandle(std::atomic<Thread>& handle, Thread const& self) {
+void Games::clearHandle(std::atomic<Thread>& handle, Thread self) {
     // The creator publishes the handle under the lock, so it is set by the time this runs.
     svcWaitSynchronization(lock, -1);
     Thread expected = self;
@@ -191,21 +250,24 @@ void Games::clearHandle(std::atomic<Thread>& handle, Thread const& self) {
 
 void Games::load() {
     mpack_tree_t tree;
-    tree.parseFile(GAMES_PATH);
+    tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
     bool discarded = false;
-    mpack_error_t error = decode(tree, records, discarded);
+    mpack_error_t error = decode(tree, loaded, discarded);
     if (discarded) {
         LOG(WARN, "Saving due to discarded games");
-        startSave();
     }
     if (error != mpack_ok) {
         LOG(ERROR, "Failed to decode games, error code %u", unsigned(error));
-        keepBadCopy(GAMES_PATH, tree);
-        startSave();
         loadFailed = true;
-        return;
+    } else {
+        LOG(INFO, "Loaded games");
     }
-    LOG(INFO, "Loaded games");
+    // The file as it was is kept before anything replaces it; if it cannot be, it stays.
+    if (discarded || error != mpack_ok) {
+        rewrite = keepBadFile(GAMES_PATH, error != mpack_ok ? "the undecodable file"
+                                                            : "the file with discarded games");
+    }
+    loadDone.store(true, std::memory_order_release);
 }
 
 mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded) {

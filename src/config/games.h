@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "config/mpackfwd.h"
@@ -25,20 +26,33 @@ class Games {
 public:
     // Starts loading the records in the background (or creates the file).
     Games();
-    // Waits (at most 30 s each) for the threads still running.
+    // finish(), then releases the threads' records.
     ~Games();
     Games(Games const&) = delete;
     Games& operator=(Games const&) = delete;
 
-    // Waits for the loader (at most 30 s), then returns the records.
+    // The records as known now, without waiting: all of them once the load has ended (and
+    // been taken in, see update), until then only those pushed since the start.
     std::vector<SavedGame>& all();
-    // Waits for the loader, then appends a record; does not save.
+    // Appends a record; does not save. One pushed while the loader runs comes after the
+    // loaded ones.
     void push(SavedGame&& game);
-    // Writes the list as it is now in the background, after the previous saver has ended.
+    // Writes the list as it is now in the background, never waiting: after a running saver
+    // (only the latest list asked for is then written), and not before the load has ended,
+    // so that a list not fully loaded is never written.
     void save();
-    // Waits (at most 30 s) for a running saver: call before reordering the list.
+    // Waits (at most 30 s) for a running saver.
     void waitForSave();
     bool failed() const { return loadFailed.load(); }
+
+    // Main thread: takes in the loader's records once it has ended, and starts the save
+    // that was held back for it. True on the one call that did.
+    bool update();
+    // Waits at most timeoutNs for the loader, then update(). True when the load has ended.
+    bool waitForLoad(u64 timeoutNs);
+    // Waits for the loader and the saver to end, however long that takes (a WARN line every
+    // 30 s), with the held-back save in between. Main thread; nothing runs afterwards.
+    void finish();
 
     // The file's value: an array of maps, without "lines" when it is 20.
     void serialize(mpack_writer_t& writer) const;
@@ -47,33 +61,42 @@ public:
     // returns.
     static mpack_error_t decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded);
 
-    // The running threads, or null; the program entry waits for both at exit. A handle read
-    // here stays valid until the next save() or the end of Games.
+    // The running threads, or null. A handle read here stays valid until the next save() or
+    // the end of Games.
     Thread getLoadThread() const { return loadThread.load(); }
     Thread getSaveThread() const { return saveThread.load(); }
 
 private:
-    struct SaveJob;
-
     static void loadMain(void* self);
-    static void saveMain(void* job);
+    static void saveMain(void* self);
+    // The loader's work: fills `loaded`, decides `rewrite`, then sets `loadDone`.
     void load();
-    // Copies the list and starts the saver; the loader's way in, which must not wait for
-    // itself.
+    // Hands a copy of the list to the saver, starting one if none runs.
     void startSave();
     // Clears a handle if it still names this thread; the last thing a thread does.
-    void clearHandle(std::atomic<Thread>& handle, Thread const& self);
-    // True when the loader has ended (or never ran).
-    bool waitForLoad();
+    void clearHandle(std::atomic<Thread>& handle, Thread self);
 
+    // Main thread only.
     std::vector<SavedGame> records;
+    bool merged = true;      // the loader's records are in `records` (or there was none)
+    bool saveWanted = false; // save() was called before that
+
+    // Written by the loader, read by the main thread once loadDone is set.
+    std::vector<SavedGame> loaded;
+    bool rewrite = false;
+    std::atomic<bool> loadDone{true};
+
     // Set while the thread may run; each thread clears its own.
     std::atomic<Thread> loadThread{nullptr};
     std::atomic<Thread> saveThread{nullptr};
     std::atomic<bool> loadFailed{false};
 
-    // Makes starting a thread and publishing its handle one step for the thread's own clear.
+    // Guards what follows, and makes starting a thread and publishing its handle one step
+    // for the thread's own clear.
     Handle lock = 0;
+    // The next list for the saver to write; null when it has written the latest.
+    std::unique_ptr<std::vector<SavedGame>> pending;
+    bool saverRunning = false;
     // Thread records, freed only here after they have ended, so that nobody joins a freed one.
     Thread loadRecord = nullptr;
     std::vector<Thread> saveRecords;

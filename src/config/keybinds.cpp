@@ -13,6 +13,8 @@
 
 namespace {
 
+// Far above any real file: a bound on what a broken card can make us allocate.
+constexpr size_t MAX_FILE_BYTES = size_t(1) << 20;
 char const* const KEYBINDS_PATH = "sdmc:/3ds/blokfal/keybinds.mp";
 
 } // namespace
@@ -25,12 +27,14 @@ Keybinds::Keybinds() : binds(defaults()) {
         return;
     }
     mpack_tree_t tree;
-    tree.parseFile(KEYBINDS_PATH);
+    tree.parseFile(KEYBINDS_PATH, MAX_FILE_BYTES);
     mpack_error_t error = decode(tree, binds);
     if (error != mpack_ok) {
         LOG(ERROR, "Failed to decode keybinds, error code %u", unsigned(error));
-        keepBadCopy(KEYBINDS_PATH, tree);
-        save();
+        // Rewritten only once the old bytes are safe.
+        if (keepBadFile(KEYBINDS_PATH, "the undecodable file")) {
+            save();
+        }
         loadFailed = true;
         return;
     }

@@ -2,13 +2,13 @@
 #include "config/l10n.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -22,6 +22,9 @@ namespace {
 // "romfs:/lang/" + code + ".json" + NUL must fit the 40-byte path buffer.
 constexpr size_t PATH_SIZE = 40;
 constexpr size_t MAX_CODE = PATH_SIZE - sizeof("romfs:/lang/.json");
+
+// Far above any real language file: a bound on what a broken romfs can make us allocate.
+constexpr size_t MAX_FILE_BYTES = size_t(1) << 20;
 
 // Widths and precisions beyond this are refused: a huge one makes the formatting
 // allocate that many bytes.
@@ -163,7 +166,7 @@ void checkFormats(L10n::Map& map, bool isEnglish) {
             LOG(FATAL,
                 "Failed to deserialize English JSON: Value of key \"%s\" is not a valid format",
                 format.key.data);
-            exit(1);
+            exitFatal();
         }
         LOG(ERROR,
             "Failed to deserialize language JSON: Value of key \"%s\" is not a valid format\n"
@@ -190,31 +193,28 @@ void textPosition(char const* bytes, size_t offset, unsigned& line, unsigned& co
 
 // The whole file in one block: its bytes and a NUL, then the bytes once more, because
 // in-situ parsing rewrites the first copy and an error position is counted on the second.
-// size is -1 when the file cannot be opened or read (a size the memory cannot hold
-// included).
+// A UTF-8 byte-order mark at the start is left out. size is -1 when the file cannot be read:
+// missing, not a regular file, larger than MAX_FILE_BYTES, or more than the memory holds.
 std::unique_ptr<char[]> readWhole(char const* path, long& size) {
     size = -1;
-    FILE* file = devFopen(path, "rb");
-    if (file == nullptr) {
+    std::vector<char> bytes;
+    if (devReadFile(path, MAX_FILE_BYTES, bytes) != 0) {
         return nullptr;
     }
-    long measured = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    size_t const skip =
+        bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    size_t const n = bytes.size() - skip;
     std::unique_ptr<char[]> block;
-    if (measured == 0) {
-        size = 0;
-    } else if (measured > 0 && measured < LONG_MAX / 2) {
-        size_t n = size_t(measured);
+    if (n > 0) {
         block.reset(new (std::nothrow) char[2 * n + 1]);
-        rewind(file);
-        if (block && fread(block.get(), 1, n, file) == n) {
-            block[n] = '\0';
-            std::memcpy(block.get() + n + 1, block.get(), n);
-            size = measured;
-        } else {
-            block.reset();
+        if (!block) {
+            return nullptr;
         }
+        std::memcpy(block.get(), bytes.data() + skip, n);
+        block[n] = '\0';
+        std::memcpy(block.get() + n + 1, block.get(), n);
     }
-    fclose(file);
+    size = long(n);
     return block;
 }
 
@@ -272,14 +272,14 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
     if (size < 0) {
         if (isEnglish) {
             LOG(FATAL, "Failed to load English JSON into memory, something's gone horribly wrong");
-            exit(1);
+            exitFatal();
         }
         LOG(ERROR, "Failed to load language JSON into memory, falling back to English...");
         fallBack = true;
     } else if (size == 0) {
         if (isEnglish) {
             LOG(FATAL, "Failed to deserialize English JSON: File is empty");
-            exit(1);
+            exitFatal();
         }
         LOG(ERROR,
             "Failed to deserialize language JSON: File is empty\nFalling back to English...");
@@ -296,7 +296,7 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
             char const* reason = rapidjson::GetParseError_En(doc.GetParseError());
             if (isEnglish) {
                 LOG(FATAL, "Failed to deserialize English JSON: %s at %u:%u", reason, line, column);
-                exit(1);
+                exitFatal();
             }
             LOG(ERROR,
                 "Failed to deserialize language JSON: %s at %u:%u\nFalling back to English...",
@@ -305,7 +305,7 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
         } else if (!doc.IsObject()) {
             if (isEnglish) {
                 LOG(FATAL, "Failed to deserialize English JSON: Root type is not object");
-                exit(1);
+                exitFatal();
             }
             LOG(ERROR, "Failed to deserialize language JSON: Root type is not object\n"
                        "Falling back to English...");
@@ -321,7 +321,7 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
                             "Failed to deserialize English JSON: Value of key \"%s\" must be of "
                             "type string",
                             key);
-                        exit(1);
+                        exitFatal();
                     }
                     LOG(ERROR,
                         "Failed to deserialize language JSON: Value of key \"%s\" must be of type "
@@ -350,7 +350,7 @@ absl::btree_set<String> L10n::getCodes() {
     DIR* dir = devOpendir("romfs:/lang/");
     if (dir == nullptr) {
         LOG(FATAL, "Failed to open translation directory! Is the ROMFS messed up?");
-        exit(1);
+        exitFatal();
     }
     while (dirent* entry = readdir(dir)) {
         char const* name = entry->d_name;

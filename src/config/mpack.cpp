@@ -320,21 +320,8 @@ void mpack_tree_t::flagError(mpack_error_t error) {
     }
 }
 
-void mpack_tree_t::parseFile(char const* path) {
-    FILE* file = devFopen(path, "rb");
-    if (file == nullptr) {
-        flagError(mpack_error_io);
-        return;
-    }
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed) {
-        bytes.clear();
+void mpack_tree_t::parseFile(char const* path, size_t maxBytes) {
+    if (devReadFile(path, maxBytes, bytes) != 0) {
         flagError(mpack_error_io);
         return;
     }

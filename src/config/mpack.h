@@ -143,8 +143,9 @@ public:
     mpack_tree_t(mpack_tree_t const&) = delete;
     mpack_tree_t& operator=(mpack_tree_t const&) = delete;
 
-    // Reads the whole file (no size limit) and parses it.
-    void parseFile(char const* path);
+    // Reads the whole file and parses it. Anything but a regular file of at most maxBytes
+    // bytes is the io error, and is not waited for.
+    void parseFile(char const* path, size_t maxBytes);
     // Parses a copy of the bytes.
     void parseData(char const* data, size_t size);
 
@@ -152,9 +153,6 @@ public:
     mpack_node_t root();
     void flagError(mpack_error_t error);
     mpack_error_t error() const { return err; }
-    // The bytes read, as they were (empty when reading failed).
-    char const* data() const { return bytes.data(); }
-    size_t size() const { return bytes.size(); }
 
 private:
     void parse();

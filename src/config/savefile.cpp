@@ -1,44 +1,113 @@
-// Save files: replacing one through a temporary copy beside it, and keeping a bad one.
+// Save files: replacing one durably through a temporary beside it, and moving a bad one aside.
 #include "config/savefile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
-#include "config/mpack.h"
 #include "platform/fs.h"
 #include "util/log.h"
 #include "util/string.h"
 
 namespace {
 
+constexpr unsigned TEMPORARIES = 3;
+constexpr unsigned BAD_COPIES = 10;
+
 String withSuffix(char const* path, char const* suffix) {
     return String(sdscatfmt(sdsempty(), "%s%s", path, suffix));
+}
+
+// The n-th name tried: "<path><suffix>", then "<path><suffix>.1", …
+String numbered(char const* path, char const* suffix, unsigned n) {
+    return n == 0 ? withSuffix(path, suffix)
+                  : String(sdscatfmt(sdsempty(), "%s%s.%u", path, suffix, n));
+}
+
+// The folder of a device path, with its slash.
+String folderOf(char const* path) {
+    std::string text(path);
+    return String(StringView(text.data(), text.rfind('/') + 1));
+}
+
+// Files that could not be moved aside, and so must not be replaced. Savers run on their own
+// threads, so the list has a lock.
+struct Held {
+    std::mutex lock;
+    std::vector<std::string> paths;
+};
+
+Held& held() {
+    static Held instance;
+    return instance;
+}
+
+bool isHeld(char const* path) {
+    std::lock_guard guard(held().lock);
+    for (std::string const& p : held().paths) {
+        if (p == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A new temporary beside the file, opened for writing: whatever a crash or anything else
+// left under that name is removed first; a name that cannot be cleared is passed over.
+FILE* openTemporary(char const* path, String& name) {
+    for (unsigned n = 0; n < TEMPORARIES; ++n) {
+        name = numbered(path, ".tmp", n);
+        FILE* file = devFopenWrite(name.c_str(), "wbx");
+        if (file == nullptr && errno == EEXIST && devRemove(name.c_str()) == 0) {
+            file = devFopenWrite(name.c_str(), "wbx");
+        }
+        if (file != nullptr) {
+            return file;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
 
 bool replaceFile(char const* path, char const* data, size_t size) {
-    String temporary = withSuffix(path, ".tmp");
-    FILE* file = devFopen(temporary.c_str(), "wb");
+    if (isHeld(path)) {
+        return false;
+    }
+    String temporary;
+    FILE* file = openTemporary(path, temporary);
     if (file == nullptr) {
         return false;
     }
     bool written = size == 0 || fwrite(data, 1, size, file) == size;
-    written = fflush(file) == 0 && written;
+    written = devSyncFile(file) == 0 && written;
     written = fclose(file) == 0 && written;
     if (!written || devRename(temporary.c_str(), path) != 0) {
         devRemove(temporary.c_str());
         return false;
     }
+    // The rename is on the storage only once the folder is.
+    devSyncDir(folderOf(path).c_str());
     return true;
 }
 
-void keepBadCopy(char const* path, mpack_tree_t const& tree) {
-    String bad = withSuffix(path, ".bad");
-    bool kept = tree.error() == mpack_error_io ? devRename(path, bad.c_str()) == 0
-                                               : replaceFile(bad.c_str(), tree.data(), tree.size());
-    if (kept) {
-        LOG(INFO, "Kept the undecodable file as %s", bad.c_str());
-    } else {
-        LOG(ERROR, "Failed to write %s", bad.c_str());
+bool keepBadFile(char const* path, char const* what) {
+    for (unsigned n = 0; n < BAD_COPIES; ++n) {
+        String bad = numbered(path, ".bad", n);
+        if (devKeepAs(path, bad.c_str()) == 0) {
+            LOG(INFO, "Kept %s as %s", what, bad.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
+    {
+        std::lock_guard guard(held().lock);
+        held().paths.emplace_back(path);
+    }
+    LOG(ERROR, "Failed to keep %s aside; it will not be overwritten", path);
+    return false;
 }

@@ -1,15 +1,18 @@
-// Save files: replacing one through a temporary copy beside it, and keeping a bad one.
+// Save files: replacing one durably through a temporary beside it, and moving a bad one aside.
 #pragma once
 
 #include <cstddef>
 
-#include "config/mpackfwd.h"
-
-// Writes the bytes to "<path>.tmp" in the same folder, flushes and closes that, then renames
-// it over the file: a crash or a full card leaves the old file or the new one, never part of
-// one. False when a step fails; the file is then as it was and the temporary is removed.
+// Writes the bytes to a temporary beside the file ("<path>.tmp", cleared first if something
+// was left there; "<path>.tmp.1" or ".tmp.2" when that cannot be cleared), flushes it to the
+// storage, renames it over the file and flushes the folder: a crash, a power cut or a full
+// card leaves the old file or the new one, never part of one. False when a step fails (the
+// file is then as it was and the temporary is removed), or when the file is held back (below).
 bool replaceFile(char const* path, char const* data, size_t size);
 
-// Before an undecodable file is rewritten: keeps the bytes read into the tree as
-// "<path>.bad", replacing an older copy. A file that could not be read is moved there.
-void keepBadCopy(char const* path, mpack_tree_t const& tree);
+// Gives a file that could not be decoded, or not read, a further name ("<path>.bad", or
+// ".bad.1" … ".bad.9" when those are taken: an earlier copy is never replaced), which needs
+// no free space and works for a FIFO or a symlink too. When that fails, the file is held
+// back: replaceFile refuses it for the rest of the run, so it is never overwritten. Logs the
+// outcome ("Kept <what> as <name>"); true when the file was kept.
+bool keepBadFile(char const* path, char const* what);

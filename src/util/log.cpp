@@ -1,11 +1,14 @@
 // Log: the process-wide log file; the data directory is created on first use.
 #include "util/log.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <ctime>
 
 #include "commit.h"
 #include "platform/fs.h"
 #include "platform/svc.h"
+#include "util/sds.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ char const* const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "F
 
 char const* const LOG_PATH = "sdmc:/3ds/blokfal/log.log";
 char const* const VERSION = "1.6.9";
+
+std::atomic<void (*)()> fatalWait{nullptr};
 
 } // namespace
 
@@ -45,7 +50,8 @@ Log::Log() {
         FSUSER_CloseArchive(sdmc);
     }
 
-    file = devFopen(LOG_PATH, "w");
+    // Only ever a regular file: a FIFO or a device there would block or swallow the log.
+    file = devFopenWrite(LOG_PATH, "w");
     log(INFO, __FILE__, __LINE__, "Blokfal v%s-%s", VERSION, BLOKFAL_COMMIT);
 }
 
@@ -69,7 +75,9 @@ void Log::logFormat(Level messageLevel, char const* sourceFile, int line, char c
 
 void Log::writeLine(Level messageLevel, char const* sourceFile, int line, char const* format,
                     va_list* args) {
-    if (messageLevel < level || file == nullptr) {
+    // Whoever runs the program hears of what went wrong even when the card takes no log.
+    bool const toStderr = messageLevel >= ERROR;
+    if (messageLevel < level || (file == nullptr && !toStderr)) {
         return;
     }
 
@@ -81,15 +89,31 @@ void Log::writeLine(Level messageLevel, char const* sourceFile, int line, char c
         strftime(stamp, sizeof stamp, "%F %T", &local) == 0) {
         stamp[0] = '\0';
     }
+    sds text = sdscatprintf(sdsempty(), "%s %-5s %s:%d: ", stamp, LEVEL_NAMES[messageLevel],
+                            sourceFile, line);
+    text = args != nullptr ? sdscatvprintf(text, format, *args) : sdscat(text, format);
+    text = sdscat(text, "\n");
 
     svcWaitSynchronization(mutex, -1);
-    fprintf(file, "%s %-5s %s:%d: ", stamp, LEVEL_NAMES[messageLevel], sourceFile, line);
-    if (args != nullptr) {
-        vfprintf(file, format, *args);
-    } else {
-        fputs(format, file);
+    if (file != nullptr) {
+        fwrite(text, 1, sdslen(text), file);
+        fflush(file);
     }
-    fputc('\n', file);
-    fflush(file);
+    if (toStderr) {
+        fwrite(text, 1, sdslen(text), stderr);
+        fflush(stderr);
+    }
     svcReleaseMutex(mutex);
+    sdsfree(text);
+}
+
+void exitFatal() {
+    if (void (*wait)() = fatalWait.load()) {
+        wait();
+    }
+    exit(1);
+}
+
+void setFatalWait(void (*wait)()) {
+    fatalWait.store(wait);
 }

@@ -1,4 +1,5 @@
-// Log: the process-wide log file "sdmc:/3ds/blokfal/log.log", one flushed line per call.
+// Log: the process-wide log file "sdmc:/3ds/blokfal/log.log", one flushed line per call;
+// ERROR and FATAL lines also go to stderr.
 #pragma once
 
 #include <cstdarg>
@@ -36,6 +37,12 @@ private:
     FILE* file = nullptr;
     Level level = INFO;
 };
+
+// Ends the program with exit status 1 after a FATAL line. The wait set with setFatalWait runs
+// first, so that the exit-time destruction never races a thread still at work.
+[[noreturn]] void exitFatal();
+// What exitFatal waits for (the records store's threads); null for nothing.
+void setFatalWait(void (*wait)());
 
 // Every call site passes its own file and line.
 #define LOG(level, ...) Log::get().log(Log::level, __FILE__, __LINE__, __VA_ARGS__)

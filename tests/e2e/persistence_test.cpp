@@ -147,6 +147,7 @@ constexpr int ROUNDS = 20;
 [[noreturn]] void saveForever(const std::string& sdmc, int report) {
     host::initForTest(sdmc, testsupport::buildRomfs());
     Games games;
+    games.waitForLoad(30'000'000'000ull);
     std::vector<SavedGame>& all = games.all();
     int64_t next = all.empty() ? 0 : all.back().date + 1;
     for (; next < FILLER; ++next) {

@@ -51,6 +51,14 @@ inline std::string defaultKeybindsFile() {
                "40 00 00 40 06 cd 04 01");
 }
 
+// Non-empty folders under every name a save may take for its temporary, which cannot be
+// cleared away: the save's write fails.
+inline void blockTemporaries(const std::string& path) {
+    for (const char* suffix : {".tmp", ".tmp.1", ".tmp.2"}) {
+        testsupport::makeDirs(path + suffix + "/inside/");
+    }
+}
+
 using LogLine = testsupport::LogEntry;
 
 // The entries of a log file, from entry `from` on.

@@ -147,6 +147,7 @@ TEST_F(ConfigFile, MembersFallBackOneByOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         Config config;
         expectValues(config, c.values, c.name);
@@ -208,6 +209,7 @@ TEST_F(ConfigFile, UndecodableFilesAreKeptAndRewritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         {
             Config config;
@@ -259,12 +261,13 @@ TEST_F(ConfigFile, ADefaultsRewriteIsTheDefaultFile) {
     EXPECT_EQ(readFile(path()), savefiles::defaultConfigFile());
 }
 
-TEST_F(ConfigFile, OnlyTheLatestBadFileIsKept) {
+TEST_F(ConfigFile, AnEarlierBadFileIsNeverReplaced) {
     writeFile(path(), hex("90"));
     { Config first; }
     writeFile(path(), hex("c1"));
-    Config second;
-    EXPECT_EQ(readFile(path() + ".bad"), hex("c1"));
+    { Config second; }
+    EXPECT_EQ(readFile(path() + ".bad"), hex("90"));
+    EXPECT_EQ(readFile(path() + ".bad.1"), hex("c1"));
 }
 
 TEST_F(ConfigFile, SavingWritesTheMembersButNotTheTheme) {
@@ -286,7 +289,7 @@ TEST_F(ConfigFile, AFailedWriteLeavesTheOldFileAndSaysSo) {
     Config config;
     std::string before = readFile(path());
     // A directory where the temporary file would go: opening it for writing fails.
-    std::filesystem::create_directory(path() + ".tmp");
+    savefiles::blockTemporaries(path());
     size_t from = logLength();
     config.das = 1;
     config.save();

@@ -118,6 +118,12 @@ void expectGames(const std::vector<SavedGame>& actual, const std::vector<SavedGa
 
 const uint32_t DATE = 1700000000;
 
+// The records once the loader has ended; all() itself never waits for it.
+std::vector<SavedGame>& loaded(Games& games) {
+    EXPECT_TRUE(games.waitForLoad(WAIT_NS));
+    return games.all();
+}
+
 class GamesFile : public savefiles::SaveFileTest {
 protected:
     GamesFile() : SaveFileTest("games.mp", SOURCE) {}
@@ -192,7 +198,7 @@ TEST_F(GamesFile, SavedRecordsReadBack) {
     }
     size_t from = logLength();
     Games games;
-    expectGames(games.all(), saved);
+    expectGames(loaded(games), saved);
     EXPECT_FALSE(games.failed());
     auto lines = ownLines(from);
     EXPECT_TRUE(savefiles::messages(lines, "WARN").empty());
@@ -201,7 +207,7 @@ TEST_F(GamesFile, SavedRecordsReadBack) {
 }
 
 // Files that decode: invalid records are dropped one by one and the file is rewritten
-// without them; odd "lines" read as 20.
+// without them, once it is kept as ".bad"; odd "lines" read as 20.
 TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
     std::string good = record(30.0, DATE, 1.0, 40);
     struct Case {
@@ -267,10 +273,11 @@ TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         {
             Games games;
-            expectGames(games.all(), c.loaded);
+            expectGames(loaded(games), c.loaded);
             games.waitForSave();
             EXPECT_FALSE(games.failed());
         }
@@ -288,10 +295,12 @@ TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
         EXPECT_TRUE(savefiles::hasMessage(lines, "Loaded games"));
         if (c.discarded.empty()) {
             EXPECT_EQ(readFile(path()), c.file) << "rewritten";
+            EXPECT_FALSE(fileExists(path() + ".bad"));
         } else {
             EXPECT_EQ(readFile(path()), recordsFile(c.loaded));
+            // The file as it was, dropped records and all.
+            EXPECT_EQ(readFile(path() + ".bad"), c.file);
         }
-        EXPECT_FALSE(fileExists(path() + ".bad"));
     }
 }
 
@@ -327,10 +336,11 @@ TEST_F(GamesFile, UndecodableFilesAreKeptAndRewritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         {
             Games games;
-            expectGames(games.all(), c.loaded);
+            expectGames(loaded(games), c.loaded);
             games.waitForSave();
             EXPECT_TRUE(games.failed());
         }
@@ -351,7 +361,7 @@ TEST_F(GamesFile, AFileThatFailsAsAWholeHasNoRecordLookedAt) {
     writeFile(path(), array({noPps, record(1, 1, 1)}) + hex("00"));
     {
         Games games;
-        EXPECT_TRUE(games.all().empty());
+        EXPECT_TRUE(loaded(games).empty());
         games.waitForSave();
     }
     auto lines = ownLines();
@@ -370,7 +380,7 @@ TEST_F(GamesFile, RecordsSortByGoalThenTime) {
 TEST_F(GamesFile, AFailedWriteLeavesTheOldFileAndSaysSo) {
     Games games;
     games.waitForSave();
-    std::filesystem::create_directory(path() + ".tmp");
+    savefiles::blockTemporaries(path());
     size_t from = logLength();
     games.push(game(1, 1, 1));
     games.save();
@@ -411,7 +421,7 @@ TEST_F(GamesFile, ThreadsClearTheirHandles) {
         games.save();
     }
     Games games;
-    games.all();
+    loaded(games);
     EXPECT_EQ(games.getLoadThread(), nullptr);
     games.save();
     games.waitForSave();
@@ -431,16 +441,16 @@ TEST_F(GamesFile, AHandleOutlivesItsThread) {
     EXPECT_EQ(threadJoin(games.getSaveThread(), WAIT_NS), 0);
 }
 
-TEST_F(GamesFile, PushWaitsForTheLoader) {
+TEST_F(GamesFile, ARecordPushedDuringTheLoadComesAfterTheLoadedOnes) {
     {
         Games games;
         fill(games, 50000);
         games.save();
     }
     Games games;
-    // The loader is still reading the file: the new record must come after all of them.
+    // The loader may still be reading the file: the new record must come after all of them.
     games.push(game(1, 7, 1));
-    std::vector<SavedGame>& all = games.all();
+    std::vector<SavedGame>& all = loaded(games);
     ASSERT_EQ(all.size(), 50001u);
     EXPECT_EQ(all.back().date, 7);
     EXPECT_EQ(all.front().date, DATE);
@@ -469,7 +479,7 @@ TEST_F(GamesFile, DestroyingGamesFinishesItsSaves) {
         games.save();
     }
     Games games;
-    expectGames(games.all(), expected);
+    expectGames(loaded(games), expected);
     EXPECT_FALSE(games.failed());
 }
 

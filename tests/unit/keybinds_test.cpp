@@ -90,6 +90,7 @@ TEST_F(KeybindsFile, PairsAreAppliedOrSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         Keybinds keybinds;
         expectBinds(keybinds, bindsWith(c.changed));
@@ -123,6 +124,7 @@ TEST_F(KeybindsFile, UndecodableFilesAreKeptAndRewritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
+        std::filesystem::remove(path() + ".bad");
         size_t from = logLength();
         {
             Keybinds keybinds;
@@ -159,7 +161,7 @@ TEST_F(KeybindsFile, SavingWritesEveryPairInActionOrder) {
 
 TEST_F(KeybindsFile, AFailedWriteLeavesTheOldFileAndSaysSo) {
     Keybinds keybinds;
-    std::filesystem::create_directory(path() + ".tmp");
+    savefiles::blockTemporaries(path());
     size_t from = logLength();
     keybinds.all()[Action::LEFT] = 1;
     keybinds.save();

@@ -1,6 +1,10 @@
 // The MessagePack adapter: shortest encodings, mpack's types and error codes, the sticky error.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -333,7 +337,7 @@ class MpackFile : public testsupport::DeviceTest {};
 
 TEST_F(MpackFile, AMissingFileIsAnIoError) {
     mpack_tree_t tree;
-    tree.parseFile("sdmc:/3ds/blokfal/absent.mp");
+    tree.parseFile("sdmc:/3ds/blokfal/absent.mp", 1 << 20);
     EXPECT_EQ(tree.error(), mpack_error_io);
     EXPECT_EQ(tree.root().type(), mpack_type_nil);
 }
@@ -343,10 +347,33 @@ TEST_F(MpackFile, AFileIsReadWhole) {
     std::string payload(10000, 'z');
     testsupport::writeFile(dataFile("big.mp"), hex("da 27 10") + payload);
     mpack_tree_t tree;
-    tree.parseFile("sdmc:/3ds/blokfal/big.mp");
+    tree.parseFile("sdmc:/3ds/blokfal/big.mp", payload.size() + 3);
     ASSERT_EQ(tree.error(), mpack_ok);
     EXPECT_EQ(tree.root().strLength(), payload.size());
-    EXPECT_EQ(tree.size(), payload.size() + 3);
+}
+
+// Beyond the bound, or not a regular file: the io error at once, without reading on.
+TEST_F(MpackFile, WhatIsNotARegularFileWithinTheBoundIsAnIoError) {
+    std::string path = dataFile("odd.mp");
+    std::string bytes = hex("da 27 10") + std::string(10000, 'z');
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    } const cases[] = {
+        {"one byte over the bound", [&] { testsupport::writeFile(path, bytes + "z"); }},
+        {"a FIFO nobody writes", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a symlink to a device without end",
+         [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+        {"a folder", [&] { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.make();
+        mpack_tree_t tree;
+        tree.parseFile("sdmc:/3ds/blokfal/odd.mp", bytes.size());
+        EXPECT_EQ(tree.error(), mpack_error_io);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -52,3 +53,25 @@ DIR* devOpendir(const char* path);
 int devRename(const char* from, const char* to);
 // remove(3) on a device path.
 int devRemove(const char* path);
+
+// ---- whole files, and replacing a file so that it survives a crash or a power cut ----
+
+// Reads a whole file into `out` when it is a regular file (symlinks followed) of at most
+// maxBytes bytes; a FIFO, a device or a folder is refused without blocking. 0 on success;
+// otherwise -1 with errno set (EINVAL: not a regular file, EFBIG: larger than maxBytes) and
+// `out` empty.
+int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out);
+// Opens for writing ("w" or "wb", plus "x": the name must be free, and a symlink there is not
+// followed) onto a regular file or none: a FIFO or a device there is refused without blocking
+// (null, errno EINVAL). "romfs:/" is refused as by devFopen.
+FILE* devFopenWrite(const char* path, const char* mode);
+// Flushes a file opened for writing and then the system's cache of it: when it returns 0 the
+// bytes are on the storage and survive a power cut.
+int devSyncFile(FILE* file);
+// Flushes a folder's entries (a rename into it, a new name) to the storage; 0 on success.
+int devSyncDir(const char* path);
+// Gives the entry at `from` (of any kind; a symlink itself, not its target) the further name
+// `to` in the same folder, never replacing what is there (errno EEXIST): a hard link where
+// the file system has them (both names then stay), a rename otherwise (only `to` stays).
+// Needs no free space.
+int devKeepAs(const char* from, const char* to);

@@ -72,4 +72,9 @@ long framesEnded();
 // The sound log's lines so far ("<frame> <channel> <name>"), in-process runs.
 std::vector<std::string> soundsStarted();
 
+// Reads of this device path (devReadFile) wait until releaseFileReads(), like storage
+// that stalls.
+void holdFileReads(const std::string& devicePath);
+void releaseFileReads();
+
 } // namespace host

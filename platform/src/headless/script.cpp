@@ -7,11 +7,15 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/files.h"
 #include "platform/hid.h"
 
 namespace platform {
 
 namespace {
+
+// Far above any script a test or a replay needs.
+constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
 
 struct Named {
     const char* name;
@@ -162,26 +166,16 @@ bool parseScript(const std::string& text, const std::string& name, InputScript& 
 }
 
 bool loadScript(const std::string& path, InputScript& out, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = path + ": cannot read: " + std::strerror(errno);
+    std::vector<char> bytes;
+    int failure = readRegularFile(path, MAX_SCRIPT_BYTES, bytes);
+    if (failure != 0) {
+        error = path + ": cannot read: " +
+                (failure == EINVAL  ? std::string("not a regular file")
+                 : failure == EFBIG ? std::string("larger than 16 MiB")
+                                    : std::string(std::strerror(failure)));
         return false;
     }
-    // A folder opens too; only reading it fails.
-    std::string text;
-    char chunk[4096];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        text.append(chunk, n);
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int readError = errno;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": cannot read: " + std::strerror(readError);
-        return false;
-    }
-    return parseScript(text, path, out, error);
+    return parseScript(std::string(bytes.begin(), bytes.end()), path, out, error);
 }
 
 } // namespace platform

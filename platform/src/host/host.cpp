@@ -15,6 +15,7 @@
 
 #include "core/device.h"
 #include "core/drawlog.h"
+#include "core/files.h"
 #include "core/folders.h"
 #include "headless/headless.h"
 #include "host/prefs.h"
@@ -239,6 +240,14 @@ long framesEnded() {
 
 std::vector<std::string> soundsStarted() {
     return Device::get().soundLines();
+}
+
+void holdFileReads(const std::string& devicePath) {
+    platform::holdReads(platform::Folders::get().resolve(devicePath).path);
+}
+
+void releaseFileReads() {
+    platform::releaseReads();
 }
 
 } // namespace host

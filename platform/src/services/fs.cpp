@@ -1,12 +1,14 @@
 // File system calls on device paths, mapped onto the host's romfs and SD folders.
 #include "platform/fs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/handles.h"
 #include "core/results.h"
@@ -28,6 +30,20 @@ std::string archivePath(const FS_Path& path) {
     }
     const char* s = static_cast<const char*>(path.data);
     return std::string(s, strnlen(s, path.size));
+}
+
+// The host path of a device path on the SD card, or empty with errno set.
+std::string writablePath(const char* path) {
+    platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return {};
+    }
+    if (host.fs == DeviceFs::Romfs) {
+        errno = EROFS;
+        return {};
+    }
+    return host.path;
 }
 
 } // namespace
@@ -170,4 +186,111 @@ int devRemove(const char* path) {
         return -1;
     }
     return std::remove(host.path.c_str());
+}
+
+int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out) {
+    out.clear();
+    platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
+    if (host.fs == DeviceFs::None) {
+        errno = ENOENT;
+        return -1;
+    }
+    int error = platform::readRegularFile(host.path, maxBytes, out);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+FILE* devFopenWrite(const char* path, const char* mode) {
+    if (mode == nullptr || mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host = writablePath(path);
+    if (host.empty()) {
+        return nullptr;
+    }
+    bool exclusive = std::strchr(mode, 'x') != nullptr;
+    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    // Not truncated before it is known to be a regular file.
+    int fd = open(host.c_str(), flags, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+int devSyncFile(FILE* file) {
+    if (file == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (std::fflush(file) != 0) {
+        return -1;
+    }
+    return fsync(fileno(file));
+}
+
+int devSyncDir(const char* path) {
+    std::string host = writablePath(path);
+    if (host.empty()) {
+        return -1;
+    }
+    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    int result = fsync(fd);
+    int error = errno;
+    close(fd);
+    errno = error;
+    return result;
+}
+
+int devKeepAs(const char* from, const char* to) {
+    std::string a = writablePath(from);
+    std::string b = writablePath(to);
+    if (a.empty() || b.empty()) {
+        return -1;
+    }
+    // A hard link of the entry itself (not what a symlink names); it never replaces.
+    if (linkat(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 0) == 0) {
+        return 0;
+    }
+    if (errno == EEXIST || errno == ENOENT) {
+        return -1;
+    }
+    // Folders, and file systems without links: a rename that must not replace either.
+    if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    struct stat st {};
+    if (lstat(b.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(a.c_str(), b.c_str());
 }
