@@ -2,15 +2,22 @@
 // loader and saver threads.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/games.h"
 #include "config/mpack.h"
+#include "platform/host.h"
 #include "platform/thread.h"
 #include "support/support.h"
 #include "unit/config_files.h"
@@ -492,6 +499,135 @@ TEST_F(GamesFile, ManySavesInARow) {
     games.waitForSave();
     std::vector<SavedGame> all = games.all();
     EXPECT_EQ(readFile(path()), recordsFile(all));
+}
+
+// ---- storage that stalls while the records load ----
+
+class GamesSlowLoad : public GamesFile {
+protected:
+    void SetUp() override {
+        GamesFile::SetUp();
+        writeFile(path(), recordsFile(old));
+        host::holdFileReads("sdmc:/3ds/blokfal/games.mp");
+    }
+    void TearDown() override { host::releaseFileReads(); }
+    std::vector<SavedGame> old = {game(30, DATE, 1, 40), game(31, DATE + 1, 1)};
+    SavedGame fresh = game(5, DATE + 2, 2);
+};
+
+// Nothing waits for the card, nothing is written before the load has ended, and the record
+// of a sprint finished meanwhile is saved with the loaded ones.
+TEST_F(GamesSlowLoad, ASaveAskedForDuringTheLoadWaitsForItAndLosesNothing) {
+    Games games;
+    games.push(SavedGame(fresh));
+    games.save();
+    EXPECT_EQ(games.getSaveThread(), nullptr);
+    EXPECT_FALSE(games.waitForLoad(0));
+    expectGames(games.all(), {fresh});
+    EXPECT_FALSE(games.update());
+    EXPECT_EQ(readFile(path()), recordsFile(old));
+
+    host::releaseFileReads();
+    EXPECT_TRUE(games.waitForLoad(WAIT_NS));
+    EXPECT_FALSE(games.update()) << "taken in once";
+    games.waitForSave();
+    std::vector<SavedGame> all = old;
+    all.push_back(fresh);
+    expectGames(games.all(), all);
+    EXPECT_EQ(readFile(path()), recordsFile(all));
+    EXPECT_FALSE(games.failed());
+}
+
+// The end of the program waits for the card as long as it takes, then saves.
+TEST_F(GamesSlowLoad, TheEndWaitsForTheLoadThenSaves) {
+    {
+        Games games;
+        games.push(SavedGame(fresh));
+        games.save();
+        // Released only once the end has begun waiting.
+        std::thread card([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            host::releaseFileReads();
+        });
+        games.finish();
+        card.join();
+    }
+    std::vector<SavedGame> all = old;
+    all.push_back(fresh);
+    EXPECT_EQ(readFile(path()), recordsFile(all));
+}
+
+// An undecodable file that takes long to read: the failure is known when the load ends.
+TEST_F(GamesSlowLoad, AFailureIsReportedWhenTheLoadEnds) {
+    writeFile(path(), hex("80"));
+    Games games;
+    EXPECT_FALSE(games.failed());
+    games.push(SavedGame(fresh));
+    host::releaseFileReads();
+    EXPECT_TRUE(games.waitForLoad(WAIT_NS));
+    EXPECT_TRUE(games.failed());
+    games.waitForSave();
+    EXPECT_EQ(readFile(path() + ".bad"), hex("80"));
+    EXPECT_EQ(readFile(path()), recordsFile({fresh}));
+}
+
+// ---- the card and the files ----
+
+// A card with no room for a second copy of 500 records: the undecodable file is kept aside
+// all the same before it is replaced.
+TEST_F(GamesFile, AnUndecodableFileIsKeptOnAFullCard) {
+    std::vector<SavedGame> many;
+    for (int i = 0; i < 500; ++i) {
+        many.push_back(game(10 + i, DATE + i, 1));
+    }
+    std::string broken = recordsFile(many) + hex("c1");
+    writeFile(path(), broken);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit full = before;
+    full.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    {
+        Games games;
+        EXPECT_TRUE(loaded(games).empty());
+        games.waitForSave();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(readFile(path() + ".bad"), broken);
+    EXPECT_EQ(readFile(path()), hex("90"));
+}
+
+// Records dropped one by one twice: each time the file as it was is kept, the first copy too.
+TEST_F(GamesFile, EachDropKeepsTheFileAsItWas) {
+    std::string noPps = entries({{"time", f64(5)}, {"date", u32(DATE)}});
+    std::string first = array({record(30, DATE, 1), noPps});
+    std::string second = array({noPps, record(31, DATE, 1)});
+    for (std::string const& file : {first, second}) {
+        writeFile(path(), file);
+        Games games;
+        loaded(games);
+        games.waitForSave();
+    }
+    EXPECT_EQ(readFile(path() + ".bad"), first);
+    EXPECT_EQ(readFile(path() + ".bad.1"), second);
+    EXPECT_EQ(readFile(path()), recordsFile({game(31, DATE, 1)}));
+}
+
+// A file that is no file: the io error, moved aside as it is, replaced by a real file.
+TEST_F(GamesFile, ARecordsFileThatIsNoFileIsMovedAside) {
+    testsupport::makeDirs(dataFile(""));
+    ASSERT_EQ(symlink("/dev/zero", path().c_str()), 0);
+    {
+        Games games;
+        EXPECT_TRUE(loaded(games).empty());
+        EXPECT_TRUE(games.failed());
+        games.waitForSave();
+    }
+    EXPECT_EQ(savefiles::messages(ownLines(), "ERROR"),
+              std::vector<std::string>{"Failed to decode games, error code 2"});
+    EXPECT_EQ(std::filesystem::read_symlink(path() + ".bad"), "/dev/zero");
+    EXPECT_EQ(readFile(path()), hex("90"));
 }
 
 } // namespace

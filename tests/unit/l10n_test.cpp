@@ -1,10 +1,14 @@
 // The language catalog: fallbacks, broken files, codes, flags, format checks, shipped files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -162,6 +166,8 @@ TEST_F(L10nTest, LooksUpWithEnglishAndTheKeyAsFallbacks) {
          std::string("a\0b", 3)},
         {"the last of two equal keys wins", R"({"menu": "Eins", "menu": "Zwei"})", "de_DE", "menu",
          "Zwei"},
+        {"a byte-order mark is skipped", "\xEF\xBB\xBF{\"menu\": \"Menü\"}", "de_DE", "menu",
+         "Menü"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +202,9 @@ TEST_F(L10nTest, BrokenLanguageFileGivesEnglish) {
         {"missing file", false, "",
          "Failed to load language JSON into memory, falling back to English..."},
         {"empty file", true, "", prefix + "File is empty" + fallBack},
+        {"only a byte-order mark", true, "\xEF\xBB\xBF", prefix + "File is empty" + fallBack},
+        {"a byte-order mark inside", true, "{\"menu\": \"x\"}\xEF\xBB\xBF",
+         prefix + "The document root must not be followed by other values. at 1:14" + fallBack},
         {"array root", true, "[]", prefix + "Root type is not object" + fallBack},
         {"string root", true, R"("menu")", prefix + "Root type is not object" + fallBack},
         {"number value", true, R"({"menu": "Menü", "ok": 5, "back": "Zurück"})",
@@ -229,6 +238,34 @@ TEST_F(L10nTest, BrokenLanguageFileGivesEnglish) {
         EXPECT_EQ(l10n.get("menu"), String("Menu"));
         EXPECT_EQ(l10n.get("back"), String("Back"));
         EXPECT_EQ(l10n.get("sprint.info"), String(INFO_EN.c_str()));
+    }
+}
+
+// Neither waited for nor read without end: a language file must be a regular file.
+TEST_F(L10nTest, ALanguageFileThatIsNoFileGivesEnglish) {
+    struct Case {
+        char const* name;
+        std::function<void(std::string const&)> make;
+    } const cases[] = {
+        {"a FIFO nobody writes", [](auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a symlink to a device without end",
+         [](auto& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+        {"a folder", [](auto& path) { std::filesystem::create_directory(path); }},
+        {"larger than 1 MiB",
+         [](auto& path) {
+             writeFile(path, "{\"menu\": \"" + std::string((1 << 20) - 10, 'x') + "\"}");
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(langFile("de_DE.json"));
+        c.make(langFile("de_DE.json"));
+        L10n l10n;
+        l10n.loadLanguage(String("de_DE"));
+        EXPECT_EQ(newProblems(),
+                  std::vector<Entry>({{"ERROR", "Failed to load language JSON into memory, "
+                                                "falling back to English..."}}));
+        EXPECT_EQ(l10n.get("menu"), String("Menu"));
     }
 }
 
@@ -276,7 +313,9 @@ TEST_F(L10nTest, BrokenEnglishFileEndsTheProgram) {
                     L10n l10n;
                     l10n.loadLanguage(String(code));
                 },
-                ::testing::ExitedWithCode(1), "");
+                ::testing::ExitedWithCode(1),
+                ::testing::AllOf(::testing::HasSubstr("FATAL src/config/l10n.cpp:"),
+                                 ::testing::HasSubstr(c.fatal)));
             EXPECT_EQ(lastEntry(), (Entry{"FATAL", c.fatal}));
         }
     }
@@ -284,7 +323,9 @@ TEST_F(L10nTest, BrokenEnglishFileEndsTheProgram) {
 
 TEST_F(L10nTest, MissingDirectoryEndsTheProgram) {
     std::filesystem::remove_all(romfs / "lang");
-    EXPECT_EXIT(L10n::getCodes(), ::testing::ExitedWithCode(1), "");
+    // Said on stderr too, for whoever started the program.
+    EXPECT_EXIT(L10n::getCodes(), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("FATAL src/config/l10n.cpp:"));
     EXPECT_EQ(lastEntry(),
               (Entry{"FATAL", "Failed to open translation directory! Is the ROMFS messed up?"}));
 }

@@ -1,0 +1,128 @@
+// Save files on a card that misbehaves: leftovers under the temporary's name, bad files moved
+// aside without replacing earlier ones, no space to spare.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "config/savefile.h"
+#include "support/support.h"
+#include "unit/config_files.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const char* const FILE_PATH = "sdmc:/3ds/blokfal/data.mp";
+
+class SaveFile : public testsupport::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        testsupport::makeDirs(dataFile(""));
+    }
+    std::string host() const { return dataFile("data.mp"); }
+    std::vector<std::string> errors() const {
+        return savefiles::messages(savefiles::logLines(dataFile("log.log")), "ERROR");
+    }
+};
+
+bool replace(const std::string& bytes) {
+    return replaceFile(FILE_PATH, bytes.data(), bytes.size());
+}
+
+// Whatever was left under the temporary's name, a save still goes through.
+TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
+    std::string tmp = host() + ".tmp";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool stays; // cannot be cleared, so it is passed over
+    } const cases[] = {
+        {"a file from a crash", [&] { writeFile(tmp, "half a sa"); }, false},
+        {"an empty folder", [&] { std::filesystem::create_directory(tmp); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0); }, false},
+        {"a symlink to a device", [&] { ASSERT_EQ(symlink("/dev/zero", tmp.c_str()), 0); }, false},
+        {"a symlink to the file itself", [&] { ASSERT_EQ(symlink(host().c_str(), tmp.c_str()), 0); },
+         false},
+        {"a folder with something in it", [&] { testsupport::makeDirs(tmp + "/inside/"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(host(), "old");
+        std::filesystem::remove_all(tmp);
+        c.make();
+        EXPECT_TRUE(replace(std::string("new ") + c.name));
+        EXPECT_EQ(readFile(host()), std::string("new ") + c.name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(host())));
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(tmp)), c.stays);
+        EXPECT_FALSE(fileExists(tmp + ".1"));
+    }
+}
+
+TEST_F(SaveFile, BadFilesTakeTheNextFreeNameAndNeverReplaceAnEarlierOne) {
+    // Each a new file, as the game replaces its files and never writes into one.
+    for (int i = 0; i < 10; ++i) {
+        std::filesystem::remove(host());
+        writeFile(host(), "bad " + std::to_string(i));
+        ASSERT_TRUE(keepBadFile(FILE_PATH, "the undecodable file")) << i;
+    }
+    EXPECT_EQ(readFile(host() + ".bad"), "bad 0");
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(readFile(host() + ".bad." + std::to_string(i)), "bad " + std::to_string(i));
+    }
+    EXPECT_TRUE(errors().empty());
+
+    // Every name taken: the file stays as it is, and no save may replace it now.
+    std::filesystem::remove(host());
+    writeFile(host(), "bad 10");
+    EXPECT_FALSE(keepBadFile(FILE_PATH, "the undecodable file"));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Failed to keep sdmc:/3ds/blokfal/data.mp "
+                                                 "aside; it will not be overwritten"});
+    EXPECT_FALSE(replace("new"));
+    EXPECT_EQ(readFile(host()), "bad 10");
+    EXPECT_EQ(readFile(host() + ".bad"), "bad 0");
+}
+
+TEST_F(SaveFile, WhatIsNotAFileIsKeptAsItIs) {
+    ASSERT_EQ(symlink("/dev/zero", host().c_str()), 0);
+    ASSERT_TRUE(keepBadFile(FILE_PATH, "the undecodable file"));
+    EXPECT_EQ(std::filesystem::read_symlink(host() + ".bad"), "/dev/zero");
+    EXPECT_TRUE(replace("new"));
+    EXPECT_EQ(readFile(host()), "new");
+    EXPECT_EQ(std::filesystem::read_symlink(host() + ".bad"), "/dev/zero");
+}
+
+// A card with no room for another copy of the file.
+TEST_F(SaveFile, ABadFileIsKeptWithoutFreeSpace) {
+    std::string bytes(20000, 'x');
+    writeFile(host(), bytes);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit full = before;
+    full.rlim_cur = 16; // a write past 16 bytes fails as on a full card
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    bool kept = keepBadFile(FILE_PATH, "the undecodable file");
+    bool small = replace("small");
+    bool large = replace(std::string(100, 'y'));
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(readFile(host() + ".bad"), bytes);
+    EXPECT_TRUE(small);
+    EXPECT_FALSE(large);
+    EXPECT_EQ(readFile(host()), "small");
+    EXPECT_FALSE(fileExists(host() + ".tmp"));
+}
+
+} // namespace
