@@ -48,6 +48,7 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
         {"sound log not writable",
          {"--headless", "--sound-log", "/nonexistent/sounds.txt"},
          "/nonexistent/sounds.txt"},
+        {"input is a device", {"--headless", "--input", "/dev/zero"}, "/dev/zero: cannot read"},
     };
     for (const BadOptions& c : cases) {
         testsupport::RunResult r = runBlokfal(c.args);

@@ -1,0 +1,257 @@
+// The real program on a card and assets that misbehave: files that are no files, a missing
+// romfs, the records notice at every start, and saves that reach the storage in order.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/drawlog.h"
+#include "support/support.h"
+#include "unit/config_files.h"
+
+using savefiles::hex;
+using testsupport::readFile;
+using testsupport::runBlokfal;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string dataFile(const TempDir& sd, const std::string& name) {
+    return sd / ("3ds/blokfal/" + name);
+}
+
+testsupport::RunResult run(const TempDir& sd, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless", "--sdmc", sd.path(), "--frames", "3"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runBlokfal(args);
+}
+
+struct Oddity {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    fs::file_type type;
+};
+
+const std::vector<Oddity>& oddities() {
+    static const std::vector<Oddity> all = {
+        {"a FIFO nobody writes", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         fs::file_type::fifo},
+        {"a symlink to a device without end",
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         fs::file_type::symlink},
+    };
+    return all;
+}
+
+// Neither waited for nor read without end: "cannot be read", moved aside as it is, replaced.
+TEST(Reliability, ASaveFileThatIsNoFileIsMovedAsideAtOnce) {
+    struct Store {
+        const char* file;
+        const char* error;
+    } const stores[] = {
+        {"games.mp", "Failed to decode games, error code 2"},
+        {"config.mp", "Failed to decode config, error code 2"},
+        {"keybinds.mp", "Failed to decode keybinds, error code 2"},
+    };
+    for (const Store& store : stores) {
+        for (const Oddity& odd : oddities()) {
+            SCOPED_TRACE(std::string(store.file) + " as " + odd.name);
+            TempDir sd;
+            testsupport::makeDirs(dataFile(sd, ""));
+            odd.make(dataFile(sd, store.file));
+            testsupport::RunResult r = run(sd);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find(store.error), std::string::npos) << r.err;
+            EXPECT_EQ(savefiles::messages(savefiles::logLines(dataFile(sd, "log.log")), "ERROR"),
+                      std::vector<std::string>{store.error});
+            EXPECT_EQ(fs::symlink_status(dataFile(sd, std::string(store.file) + ".bad")).type(),
+                      odd.type);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dataFile(sd, store.file))));
+        }
+    }
+}
+
+TEST(Reliability, ALogThatIsNoFileDoesNotStopTheGame) {
+    for (const Oddity& odd : oddities()) {
+        SCOPED_TRACE(odd.name);
+        TempDir sd;
+        testsupport::makeDirs(dataFile(sd, ""));
+        odd.make(dataFile(sd, "log.log"));
+        testsupport::RunResult r = run(sd);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dataFile(sd, "games.mp")), hex("90"));
+        EXPECT_EQ(fs::symlink_status(dataFile(sd, "log.log")).type(), odd.type);
+    }
+}
+
+// A copy of the build's assets to break.
+class BrokenAssets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(testsupport::buildRomfs(), rom.path(), fs::copy_options::recursive);
+    }
+    testsupport::RunResult start() { return run(sd, {"--romfs", rom.path()}); }
+    TempDir sd;
+    TempDir rom;
+};
+
+TEST_F(BrokenAssets, AnImageSheetThatCannotBeReadIsLogged) {
+    std::string sheet = rom / "gfx/images.t3x";
+    std::string bytes = readFile(sheet);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string error;
+    } const cases[] = {
+        {"truncated", [&] { writeFile(sheet, bytes.substr(0, bytes.size() / 2)); },
+         "Failed to load romfs:/gfx/images.t3x, drawing the menus without pictures"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(sheet.c_str(), 0644), 0); },
+         "Failed to load romfs:/gfx/images.t3x, drawing the menus without pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(sheet);
+        c.make();
+        testsupport::RunResult r = start();
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto lines = savefiles::logLines(dataFile(sd, "log.log"));
+        EXPECT_EQ(savefiles::messages(lines, "ERROR"), std::vector<std::string>{c.error});
+        EXPECT_NE(r.err.find("ERROR src/game.cpp:"), std::string::npos) << r.err;
+    }
+}
+
+// Why the program stopped is said where whoever started it sees it.
+TEST_F(BrokenAssets, AFatalStopIsExplainedOnStderr) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* fatal;
+    } const cases[] = {
+        {"no romfs", [&] { fs::remove_all(rom.path()); },
+         "Failed to load English JSON into memory, something's gone horribly wrong"},
+        {"English as a FIFO",
+         [&] {
+             fs::remove(rom / "lang/en_US.json");
+             ASSERT_EQ(mkfifo((rom / "lang/en_US.json").c_str(), 0644), 0);
+         },
+         "Failed to load English JSON into memory, something's gone horribly wrong"},
+        {"English broken", [&] { writeFile(rom / "lang/en_US.json", "{\"menu\": 1}"); },
+         "Failed to deserialize English JSON: Value of key \"menu\" must be of type string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        testsupport::RunResult r = start();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(" FATAL src/config/l10n\\.cpp:[0-9]+: ")))
+            << r.err;
+        EXPECT_NE(r.err.find(c.fatal), std::string::npos) << r.err;
+        fs::remove_all(rom.path());
+        fs::copy(testsupport::buildRomfs(), rom.path(), fs::copy_options::recursive);
+    }
+}
+
+// The end on a FATAL line waits for the records threads (here a load of many records, or
+// the save creating the file), so nothing races the exit and the records stay whole.
+TEST(Reliability, AFatalStopLeavesTheRecordsWhole) {
+    std::string many = hex("dc 4e 20");
+    for (int i = 0; i < 20000; ++i) {
+        many += hex("83") + savefiles::str("time") + hex("cb 40 24 00 00 00 00 00 00") +
+                savefiles::str("date") + hex("ce 65 53 f1 00") + savefiles::str("pps") +
+                hex("cb 3f f0 00 00 00 00 00 00");
+    }
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "a long load" : "the first save");
+        TempDir sd;
+        if (present) {
+            writeFile(dataFile(sd, "games.mp"), many);
+        }
+        testsupport::RunResult r = run(sd, {"--romfs", sd / "nowhere"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(readFile(dataFile(sd, "games.mp")), present ? many : hex("90"));
+        EXPECT_TRUE(savefiles::hasMessage(savefiles::logLines(dataFile(sd, "log.log")),
+                                          present ? "Loaded games" : "Saved games"));
+    }
+}
+
+// Decided before the first frame: identical starts draw the same, notice included.
+TEST(Reliability, TheRecordsNoticeIsUpAtEveryStart) {
+    std::string notice;
+    {
+        std::string json = readFile(testsupport::buildRomfs() + "/lang/en_US.json");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(json, m, std::regex("\"loadfailed.games\": \"([^\"]*)\"")));
+        notice = std::regex_replace(m[1].str(), std::regex("\\\\n"), "\n");
+    }
+    std::vector<std::string> first;
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        TempDir sd;
+        writeFile(dataFile(sd, "games.mp"), hex("80"));
+        std::string log = sd / "frame1.log";
+        testsupport::RunResult r =
+            run(sd, {"--clock-ms", "1700000000000", "--draw-log", "1:" + log});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> frame = testsupport::splitLines(readFile(log));
+        EXPECT_TRUE(testsupport::shows(frame, "top", notice));
+        if (start == 0) {
+            first = frame;
+        } else {
+            EXPECT_EQ(frame, first);
+        }
+    }
+}
+
+// Each save file: its temporary reaches the storage before the rename, the folder after it.
+TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
+    TempDir sd;
+    std::string trace = sd / "trace.txt";
+    std::vector<std::string> args = {"/usr/bin/strace", "-f", "-y", "-qq", "-o", trace,
+                                     "-e", "trace=fsync,rename,renameat,renameat2",
+                                     BLOKFAL_BINARY, "--headless", "--sdmc", sd.path(),
+                                     "--frames", "1"};
+    std::string command;
+    for (const std::string& a : args) {
+        command += "'" + a + "' ";
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    struct Event {
+        std::string pid, call, path;
+    };
+    std::vector<Event> events;
+    std::regex line("^([0-9]+) +(fsync|rename|renameat2?)\\((?:[0-9]+<([^>]*)>|\"([^\"]*)\")");
+    for (const std::string& text : testsupport::splitLines(readFile(trace))) {
+        std::smatch m;
+        if (std::regex_search(text, m, line)) {
+            events.push_back({m[1], m[2], m[3].matched ? m[3].str() : m[4].str()});
+        }
+    }
+    std::string folder = fs::canonical(dataFile(sd, "")).string();
+    for (const char* name : {"config.mp", "keybinds.mp", "games.mp"}) {
+        SCOPED_TRACE(name);
+        std::string temporary = folder + "/" + name + ".tmp";
+        auto renamed = std::find_if(events.begin(), events.end(), [&](const Event& e) {
+            return e.call.rfind("rename", 0) == 0 && fs::weakly_canonical(e.path) == temporary;
+        });
+        ASSERT_NE(renamed, events.end()) << readFile(trace);
+        bool fileSynced = std::any_of(events.begin(), renamed, [&](const Event& e) {
+            return e.pid == renamed->pid && e.call == "fsync" && e.path == temporary;
+        });
+        bool folderSynced = std::any_of(renamed, events.end(), [&](const Event& e) {
+            return e.pid == renamed->pid && e.call == "fsync" && e.path == folder;
+        });
+        EXPECT_TRUE(fileSynced);
+        EXPECT_TRUE(folderSynced);
+    }
+}
+
+} // namespace
