@@ -43,8 +43,8 @@ struct Oddity {
 
 const std::vector<Oddity>& oddities() {
     static const std::vector<Oddity> all = {
-        {"a FIFO nobody writes", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
-         fs::file_type::fifo},
+        {"a FIFO nobody writes",
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
         {"a symlink to a device without end",
          [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
          fs::file_type::symlink},
@@ -215,10 +215,20 @@ TEST(Reliability, TheRecordsNoticeIsUpAtEveryStart) {
 TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
     TempDir sd;
     std::string trace = sd / "trace.txt";
-    std::vector<std::string> args = {"/usr/bin/strace", "-f", "-y", "-qq", "-o", trace,
-                                     "-e", "trace=fsync,rename,renameat,renameat2",
-                                     BLOKFAL_BINARY, "--headless", "--sdmc", sd.path(),
-                                     "--frames", "1"};
+    std::vector<std::string> args = {"/usr/bin/strace",
+                                     "-f",
+                                     "-y",
+                                     "-qq",
+                                     "-o",
+                                     trace,
+                                     "-e",
+                                     "trace=fsync,rename,renameat,renameat2",
+                                     BLOKFAL_BINARY,
+                                     "--headless",
+                                     "--sdmc",
+                                     sd.path(),
+                                     "--frames",
+                                     "1"};
     std::string command;
     for (const std::string& a : args) {
         command += "'" + a + "' ";

@@ -51,8 +51,8 @@ TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
         {"an empty folder", [&] { std::filesystem::create_directory(tmp); }, false},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0); }, false},
         {"a symlink to a device", [&] { ASSERT_EQ(symlink("/dev/zero", tmp.c_str()), 0); }, false},
-        {"a symlink to the file itself", [&] { ASSERT_EQ(symlink(host().c_str(), tmp.c_str()), 0); },
-         false},
+        {"a symlink to the file itself",
+         [&] { ASSERT_EQ(symlink(host().c_str(), tmp.c_str()), 0); }, false},
         {"a folder with something in it", [&] { testsupport::makeDirs(tmp + "/inside/"); }, true},
     };
     for (const Case& c : cases) {
