@@ -229,7 +229,8 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
                                      sd.path(),
                                      "--frames",
                                      "1"};
-    std::string command;
+    // The leak checker cannot run under a tracer.
+    std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
     for (const std::string& a : args) {
         command += "'" + a + "' ";
     }
