@@ -177,6 +177,16 @@ void Games::finish() {
             LOG(WARN, "Still waiting for the records to be saved...");
         }
     }
+    // A thread that has cleared its handle may still be releasing the lock: once these
+    // joins return, no thread touches this store any more.
+    svcWaitSynchronization(lock, -1);
+    std::vector<Thread> ended = saveRecords;
+    svcReleaseMutex(lock);
+    ended.push_back(loadRecord);
+    for (Thread thread : ended) {
+        while (threadJoin(thread, WAIT_NS) != 0) {
+        }
+    }
 }
 
 void Games::startSave() {
