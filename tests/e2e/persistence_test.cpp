@@ -86,8 +86,8 @@ std::vector<std::string> frame(const std::string& drawLog) {
     return testsupport::splitLines(readFile(drawLog));
 }
 
-// The records load in the background, so only the settings and key bindings notices are
-// certain to be up by the time the program looks.
+// The settings and key bindings notices in turn (the records notice has its own test with
+// the other reliability cases).
 TEST(PersistenceStart, EachFailedFileShowsItsNoticeInTurn) {
     TempDir sd;
     writeFile(dataFile(sd, "config.mp"), hex("90"));
