@@ -64,8 +64,6 @@ void writeRecords(std::vector<SavedGame> const& records) {
     }
 }
 
-} // namespace
-
 // The live store: what a FATAL exit must wait for before the program's statics go.
 std::atomic<Games*> live{nullptr};
 
@@ -74,6 +72,8 @@ void finishLive() {
         games->finish();
     }
 }
+
+} // namespace
 
 Games::Games() {
     svcCreateMutex(&lock, false);
