@@ -1,6 +1,7 @@
 // Sound: reading the WAV files, one channel per kind of effect, and the watch over play.
 #include "sound.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -112,16 +113,15 @@ void Sound::load(Effect effect) {
     std::snprintf(path, sizeof path, "romfs:/sfx/%s.wav", EFFECTS[effect].name);
     Clip& clip = clips[effect];
     clip.buf.name = EFFECTS[effect].name;
-    FILE* f = devFopen(path, "rb");
-    if (f == nullptr) {
+    // Only a regular file, read up to the bound: a FIFO or a device is not waited for.
+    std::vector<char> bytes;
+    int const failure = devReadFile(path, MAX_FILE_BYTES, bytes) != 0 ? errno : 0;
+    if (failure != 0 && failure != EFBIG) {
         LOG(ERROR, "Cannot open sound %s; it stays silent", path);
         return;
     }
-    std::vector<unsigned char> file(MAX_FILE_BYTES + 1);
-    size_t const n = std::fread(file.data(), 1, file.size(), f);
-    std::fclose(f);
-    file.resize(n);
-    char const* problem = n > MAX_FILE_BYTES ? "too long" : parseWav(file, clip.samples, clip.rate);
+    std::vector<unsigned char> file(bytes.begin(), bytes.end());
+    char const* problem = failure == EFBIG ? "too long" : parseWav(file, clip.samples, clip.rate);
     if (problem != nullptr) {
         clip.samples.clear();
         LOG(ERROR, "Cannot use sound %s (%s); it stays silent", path, problem);

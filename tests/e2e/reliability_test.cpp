@@ -129,6 +129,19 @@ TEST_F(BrokenAssets, AnImageSheetThatCannotBeReadIsLogged) {
     }
 }
 
+TEST_F(BrokenAssets, ASoundThatIsNoFileStaysSilentAndWaitsForNothing) {
+    for (const Oddity& odd : oddities()) {
+        SCOPED_TRACE(odd.name);
+        fs::remove(rom / "sfx/back.wav");
+        odd.make(rom / "sfx/back.wav");
+        testsupport::RunResult r = start();
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("Cannot open sound romfs:/sfx/back.wav; it stays silent"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 // Why the program stopped is said where whoever started it sees it.
 TEST_F(BrokenAssets, AFatalStopIsExplainedOnStderr) {
     struct Case {

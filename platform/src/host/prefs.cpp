@@ -1,6 +1,8 @@
 // Prefs: reading and rewriting the host's key=value file.
 #include "host/prefs.h"
 
+#include "core/files.h"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -31,17 +33,12 @@ std::string Prefs::pathFor(const std::string& sdmc) {
 
 bool Prefs::load(const std::string& path) {
     lines.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        return false;
+    // A regular file only, so that a FIFO there cannot stop the start.
+    std::vector<char> bytes;
+    if (platform::readRegularFile(path, MAX_BYTES, bytes) != 0) {
+        return false; // missing, not ours, or broken: start from nothing
     }
-    std::string text(MAX_BYTES + 1, '\0');
-    const size_t n = std::fread(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    if (n > MAX_BYTES) {
-        return false; // not ours, or broken: start from nothing
-    }
-    text.resize(n);
+    std::string text(bytes.begin(), bytes.end());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
