@@ -228,6 +228,7 @@ TEST(Reliability, TheRecordsNoticeIsUpAtEveryStart) {
 TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
     TempDir sd;
     std::string trace = sd / "trace.txt";
+    // An emulator passes the game's calls on as its own, which the tracer sees.
     std::vector<std::string> args = {"/usr/bin/strace",
                                      "-f",
                                      "-y",
@@ -235,13 +236,14 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
                                      "-o",
                                      trace,
                                      "-e",
-                                     "trace=fsync,rename,renameat,renameat2",
-                                     BLOKFAL_BINARY,
-                                     "--headless",
-                                     "--sdmc",
-                                     sd.path(),
-                                     "--frames",
-                                     "1"};
+                                     "trace=fsync,rename,renameat,renameat2"};
+    for (const std::string& word : testsupport::blokfalCommand()) {
+        args.push_back(word);
+    }
+    for (const std::string& word : {std::string("--headless"), std::string("--sdmc"), sd.path(),
+                                    std::string("--frames"), std::string("1")}) {
+        args.push_back(word);
+    }
     // The leak checker cannot run under a tracer.
     std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
     for (const std::string& a : args) {

@@ -65,8 +65,7 @@ int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out);
 // followed) onto a regular file or none: a FIFO or a device there is refused without blocking
 // (null, errno EINVAL). "romfs:/" is refused as by devFopen.
 FILE* devFopenWrite(const char* path, const char* mode);
-// Flushes a file opened for writing and then the system's cache of it: when it returns 0 the
-// bytes are on the storage and survive a power cut.
+// fflush then fsync: once it returns 0, the file's bytes are on the storage (power cut safe).
 int devSyncFile(FILE* file);
 // Flushes a folder's entries (a rename into it, a new name) to the storage; 0 on success.
 int devSyncDir(const char* path);
