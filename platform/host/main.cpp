@@ -2,7 +2,8 @@
 #include "blokfal.h"
 #include "commit.h"
 #include "platform/host.h"
+#include "replay/verify.h"
 
 int main(int argc, char** argv) {
-    return host::main(argc, argv, "1.6.9-" BLOKFAL_COMMIT, blokfalMain);
+    return host::main(argc, argv, "1.6.9-" BLOKFAL_COMMIT, blokfalMain, verifyReplay);
 }

@@ -291,6 +291,17 @@ void mpack_writer_t::writeStr(StringView bytes) {
     }
 }
 
+void mpack_writer_t::writeBin(StringView bytes) {
+    if (bytes.size > UINT32_MAX) {
+        flagError(mpack_error_too_big);
+        return;
+    }
+    if (element()) {
+        check(msgpack_pack_bin(&packer, bytes.size));
+        check(msgpack_pack_bin_body(&packer, bytes.data, bytes.size));
+    }
+}
+
 void mpack_writer_t::writeNil() {
     if (element()) {
         check(msgpack_pack_nil(&packer));
@@ -493,6 +504,16 @@ char const* mpack_node_t::strData() const {
 size_t mpack_node_t::strLength() const {
     msgpack_object const* o = expect(mpack_type_str, mpack_error_type);
     return o != nullptr ? o->via.str.size : 0;
+}
+
+char const* mpack_node_t::binData() const {
+    msgpack_object const* o = expect(mpack_type_bin, mpack_error_type);
+    return o != nullptr ? o->via.bin.ptr : nullptr;
+}
+
+size_t mpack_node_t::binLength() const {
+    msgpack_object const* o = expect(mpack_type_bin, mpack_error_type);
+    return o != nullptr ? o->via.bin.size : 0;
 }
 
 size_t mpack_node_t::arrayLength() const {

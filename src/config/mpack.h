@@ -63,6 +63,7 @@ public:
     void writeDouble(double value);
     void writeBool(bool value);
     void writeStr(StringView bytes);
+    void writeBin(StringView bytes);
     void writeNil();
 
     // Keeps the first error.
@@ -112,6 +113,9 @@ public:
     // A string's bytes (not NUL-terminated) and their count.
     char const* strData() const;
     size_t strLength() const;
+    // A bin's bytes and their count.
+    char const* binData() const;
+    size_t binLength() const;
 
     size_t arrayLength() const;
     mpack_node_t arrayAt(size_t index) const;

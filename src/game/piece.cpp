@@ -25,7 +25,7 @@ void Piece::reset(PieceShape const& newShape, PieceType newType) {
     int const column = static_cast<int>(board.width / 2) - static_cast<int>(shape.size / 2);
     pos = {static_cast<float>(column), 0.0f};
 
-    BaseConfig const& config = game.getConfig();
+    BaseConfig const& config = game.getPlayConfig();
     if (config.useTextures) {
         image = Textures::get(static_cast<unsigned>(type));
     }

@@ -60,6 +60,7 @@ void Ingame::takeNext() {
 void Ingame::reset() {
     board.reset();
     queue.clear();
+    startState = rng;
     appendBag();
     piece.reset(queue.front());
     queue.pop_front();

@@ -37,6 +37,9 @@ public:
     std::deque<PieceType> const& getQueue() const { return queue; }
     PieceType getHold() const { return hold; }
     bool isHoldUsed() const { return holdUsed; }
+    // The generator's state when the current game began: the same state deals the same
+    // pieces (a replay starts from it).
+    uint64_t getStartState() const { return startState; }
 
 protected:
     Board board;
@@ -50,6 +53,8 @@ protected:
     bool holdUsed = false;
 
 private:
+    uint64_t startState = 0;
+
     void appendBag();
     // Spawns the front of the queue and tops the queue up to previewCount.
     void takeNext();

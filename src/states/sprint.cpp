@@ -12,6 +12,7 @@
 
 Sprint::Sprint(unsigned short goal) : infoFormat(text("sprint.info")), goal(goal) {
     info.setPos({10.0f, 10.0f});
+    recorder.start(getStartState(), goal);
 }
 
 double Sprint::pps() const {
@@ -20,6 +21,7 @@ double Sprint::pps() const {
 }
 
 void Sprint::update(double dt) {
+    recorder.frame(dt);
     unsigned long const keysDown = hidKeysDown();
     if (keysDown & KEY_SELECT) {
         reset();
@@ -37,6 +39,7 @@ void Sprint::update(double dt) {
         record.pps = pps();
         record.date = static_cast<int64_t>(std::time(nullptr));
         record.lines = goal;
+        recorder.finish(record, board.piecesPlaced);
         game.pushState(makeSprintResults(*this, std::move(record)), false, false);
         return;
     }
@@ -68,4 +71,5 @@ void Sprint::reset() {
     info.setText(String::empty());
     sprintTime = 0;
     startTimer = 0;
+    recorder.start(getStartState(), goal);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gui/text.h"
+#include "replay/recorder.h"
 #include "states/ingame.h"
 #include "util/string.h"
 
@@ -18,15 +19,16 @@ public:
     double getSprintTime() const { return sprintTime; }
     uint16_t getGoal() const { return goal; }
     String const& getInfo() const { return info.getText(); }
-
-private:
     // Pieces per second so far; 0 before any time has run.
     double pps() const;
 
+private:
     String infoFormat;
     uint16_t goal;
     Text info;
     double sprintTime = 0;
     double startDelay = 1.0;
     double startTimer = 0;
+    // Keeps the current run's replay, written when the run finishes.
+    ReplayRecorder recorder;
 };

@@ -7,7 +7,10 @@
 
 #include "game.h"
 #include "platform/hid.h"
+#include "replay/replays.h"
 #include "sound.h"
+#include "states/replayview.h"
+#include "util/log.h"
 #include "util/sds.h"
 
 namespace {
@@ -30,6 +33,9 @@ constexpr Column DATE_COLUMN{141.0f, 156.0f};
 constexpr Column LINES_COLUMN{297.0f, 78.0f};
 
 constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
+constexpr Vector2<float> BOTTOM_SCREEN{320.0f, 240.0f};
+// Marks a row whose record has a replay.
+constexpr char const* REPLAY_MARK = "\xE2\x96\xB6"; // U+25B6
 
 // strftime of a record's date in local time; empty for a date localtime cannot convert
 // (the records file may hold any 64-bit value).
@@ -70,7 +76,9 @@ SprintTimes::SprintTimes()
       title(text("results.sprint.times"), {0.0f, 5.0f}),
       emptyNotice(text("sprint.times.nogames"), {0.0f, 0.0f}, {0.75f, 0.75f}),
       info(String::empty(), {10.0f, 10.0f}, {0.8f, 0.8f}),
-      position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}) {
+      position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}),
+      replayTip(text("sprint.times.replay"), {0.0f, 155.0f}, {0.7f, 0.7f}),
+      replayBroken(text("replay.broken"), {0.0f, 155.0f}, {0.7f, 0.7f}) {
     if (records.empty()) {
         emptyNotice.align(Text::SCREEN_CENTER, false);
         return;
@@ -87,6 +95,38 @@ SprintTimes::SprintTimes()
     genValues();
     updateInfoText(records[selected]);
     updateSelectedText();
+    updateReplays();
+}
+
+void SprintTimes::updateReplays() {
+    Replays::Index const index = Replays::index();
+    replays.clear();
+    for (SavedGame const& record : records) {
+        replays.push_back(index.has(record) ? REPLAY : NO_REPLAY);
+    }
+    // One mark per table row, at the right end of its date cell, for the rows that have one.
+    for (uint32_t r = 0; r < CELLS; ++r) {
+        Text mark(String(REPLAY_MARK), {0.0f, 0.0f}, {0.6f, 0.6f});
+        Vector2<float> const wh = mark.getWH();
+        mark.setPos({DATE_COLUMN.x + DATE_COLUMN.width - wh.x - 6.0f,
+                     TABLE_Y + (r + 1) * ROW_HEIGHT + (ROW_HEIGHT - wh.y) * 0.5f});
+        marks.push_back(std::move(mark));
+    }
+    for (Text* tip : {&replayTip, &replayBroken}) {
+        tip->scale(BOTTOM_SCREEN.x, 0.7f);
+        tip->align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
+    }
+}
+
+void SprintTimes::watchReplay() {
+    Replay replay;
+    String why;
+    if (Replays::load(records[selected], replay, why) != Replay::Decoded::OK) {
+        LOG(ERROR, "Cannot play %s: %s", Replays::pathOf(records[selected]).c_str(), why.c_str());
+        replays[selected] = BROKEN_REPLAY;
+        return;
+    }
+    game.pushState(std::make_unique<ReplayView>(std::move(replay)), false, false);
 }
 
 void SprintTimes::genValues() {
@@ -130,6 +170,10 @@ void SprintTimes::update(double dt) {
     if (records.empty()) {
         return;
     }
+    if ((down & KEY_A) && replays[selected] == REPLAY) {
+        watchReplay();
+        return;
+    }
     auto const n = static_cast<uint32_t>(records.size());
     if (down & KEY_DOWN) {
         if (selected >= n - 1) {
@@ -169,6 +213,9 @@ void SprintTimes::draw(bool bottom) const {
         clear(true);
         if (!records.empty()) {
             info.draw(1.0f);
+            if (replays[selected] != NO_REPLAY) {
+                (replays[selected] == REPLAY ? replayTip : replayBroken).draw(1.0f);
+            }
         }
         gui.draw();
         return;
@@ -193,6 +240,11 @@ void SprintTimes::draw(bool bottom) const {
     linesHeader.draw(1.0f);
     for (Text const& value : values) {
         value.draw(1.0f);
+    }
+    for (uint32_t r = 0; r < marks.size() && firstRow + r < records.size(); ++r) {
+        if (replays[firstRow + r] == REPLAY) {
+            marks[r].draw(1.0f);
+        }
     }
     GUI::drawOutline({TABLE_X, TABLE_Y + (selected - firstRow + 1) * ROW_HEIGHT},
                      {TABLE_WIDTH, ROW_HEIGHT - 2.0f}, LINE_THICKNESS, SELECTION_COLOUR, 1.0f);

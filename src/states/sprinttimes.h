@@ -50,4 +50,15 @@ private:
     Text emptyNotice;
     Text info;
     Text position;
+
+    // Replays: which records (in list order) have one, the mark drawn in each table row
+    // of such a record, and the bottom screen's tip (A) or its notice when one cannot be
+    // played.
+    enum ReplayState : uint8_t { NO_REPLAY, REPLAY, BROKEN_REPLAY };
+    void updateReplays();
+    void watchReplay();
+    std::vector<ReplayState> replays;
+    std::vector<Text> marks;
+    Text replayTip;
+    Text replayBroken;
 };

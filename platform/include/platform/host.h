@@ -23,9 +23,11 @@ struct Options {
     std::vector<std::pair<long, std::string>> screenshots; // frame -> PNG path
     std::vector<std::pair<long, std::string>> drawLogs;    // frame -> text path
     bool showVersion = false;                              // --version given (main prints it)
-    bool volumeSet = false; // --volume given: it wins over the remembered one
-    int volume = 70;        // sound volume, 0 to 100 (window)
-    std::string soundLog;   // one line per sound started (for tests); empty = none
+    bool volumeSet = false;   // --volume given: it wins over the remembered one
+    int volume = 70;          // sound volume, 0 to 100 (window)
+    std::string soundLog;     // one line per sound started (for tests); empty = none
+    std::string verifyReplay; // headless: play this replay file, print and compare its result
+    std::string recordInput;  // write the session's input here as an input script
 };
 
 // Parses the host options. On success returns true. On --help prints the help and sets
@@ -44,10 +46,15 @@ bool init(const Options& options);
 // keep working (the game's statics are destroyed after this). Safe to call twice.
 void shutdown();
 
+// The game's replay check for --verify-replay: the file's bytes and its name; returns the
+// exit status.
+using VerifyEntry = int (*)(const char* data, size_t size, const char* name);
+
 // The whole host: parses argv, sets up the layer, runs entry() (the game), shuts down.
 // Returns the process exit status: the game's own, or 2 for bad options or scripts.
-// `version` is what --version prints after "blokfal ".
-int main(int argc, char** argv, const char* version, int (*entry)());
+// `version` is what --version prints after "blokfal ". With --verify-replay it runs
+// `verify` instead, on an SD folder of its own that is removed afterwards.
+int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry verify = nullptr);
 
 // ---- hooks for in-process tests (headless only) ----
 

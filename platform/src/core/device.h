@@ -11,6 +11,7 @@
 #include "core/drawcore.h"
 #include "host/backend.h"
 #include "platform/hid.h"
+#include "platform/playback.h"
 
 namespace platform {
 
@@ -39,6 +40,8 @@ public:
     void endFrame();
 
     HidLatch hid;
+    // A replay's sample standing in for the latch and the clock (playbackSet).
+    std::atomic<const PlaybackSample*> playback{nullptr};
     DrawCore draw;
     Mixer audio;
     // A device mixes the channels; otherwise they move on at the frame ends.

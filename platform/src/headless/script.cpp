@@ -87,6 +87,20 @@ u32 buttonByName(const std::string& name) {
     return 0;
 }
 
+std::string ruleLine(long scan, const InputSample& sample) {
+    std::string line = std::to_string(scan);
+    if (sample.touched) {
+        line += " touch " + std::to_string(sample.x) + " " + std::to_string(sample.y);
+    }
+    for (const Named& b : BUTTONS) {
+        // Single buttons only: the combined UP, DOWN, LEFT and RIGHT name two bits each.
+        if ((b.bits & (b.bits - 1)) == 0 && (sample.held & b.bits) != 0) {
+            line += std::string(" ") + b.name;
+        }
+    }
+    return line;
+}
+
 bool parseScript(const std::string& text, const std::string& name, InputScript& out,
                  std::string& error) {
     out = InputScript{};

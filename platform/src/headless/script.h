@@ -27,4 +27,8 @@ bool loadScript(const std::string& path, InputScript& out, std::string& error);
 // The button bit of a KEY_ name without its prefix ("DUP", "CPAD_LEFT", "UP"); 0 if none.
 u32 buttonByName(const std::string& name);
 
+// The rule that holds this sample from `scan` on, as parseScript reads it back:
+// "<scan> [touch X Y] [BUTTON...]". Bits without a name (and TOUCH) are left out.
+std::string ruleLine(long scan, const InputSample& sample);
+
 } // namespace platform

@@ -6,10 +6,12 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -18,6 +20,7 @@
 #include "core/files.h"
 #include "core/folders.h"
 #include "headless/headless.h"
+#include "host/inputrecorder.h"
 #include "host/prefs.h"
 #include "window/window.h"
 
@@ -101,11 +104,94 @@ void shutdownAtExit() {
     shutdown();
 }
 
+// With --record-input, the backend is wrapped by the recorder writing to `record`.
+std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
+                                            std::FILE* record, u64 clockMs) {
+    if (record == nullptr) {
+        return backend;
+    }
+    return std::make_unique<platform::RecordingBackend>(std::move(backend), record, clockMs);
+}
+
+// ---- --verify-replay ----
+
+constexpr size_t MAX_REPLAY_BYTES = 16u << 20;
+
+std::string& verifyFolder() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+
+void removeVerifyFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(verifyFolder(), ec);
+}
+
+bool readReplayFile(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "blokfal: %s: cannot read: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    char chunk[65536];
+    size_t n = 0;
+    while (bytes.size() <= MAX_REPLAY_BYTES && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        bytes.append(chunk, n);
+    }
+    // A folder opens too; only reading it fails.
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        std::fprintf(stderr, "blokfal: %s: cannot read it\n", path.c_str());
+        return false;
+    }
+    if (bytes.size() > MAX_REPLAY_BYTES) {
+        std::fprintf(stderr, "blokfal: %s: not a replay: larger than any replay\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Plays the replay with the game on a fresh SD folder of its own, so that the player's
+// folder is never written; the folder goes when the program ends, after the game.
+int verifyMain(Options options, VerifyEntry verify) {
+    std::string bytes;
+    if (verify == nullptr || !readReplayFile(options.verifyReplay, bytes)) {
+        return 2;
+    }
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "blokfal-verify-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "blokfal: cannot make a folder for the check: %s\n",
+                     std::strerror(errno));
+        return 2;
+    }
+    verifyFolder() = pattern;
+    std::atexit(removeVerifyFolder);
+    options.sdmc = pattern;
+    if (!init(options)) {
+        return state().initFailure;
+    }
+    const int status = verify(bytes.data(), bytes.size(), options.verifyReplay.c_str());
+    shutdown();
+    return status;
+}
+
 } // namespace
 
 bool init(const Options& options) {
     HostState& s = state();
     s.initFailure = 2;
+    std::FILE* record = nullptr;
+    if (!options.recordInput.empty()) {
+        record = std::fopen(options.recordInput.c_str(), "w");
+        if (record == nullptr) {
+            std::fprintf(stderr, "blokfal: %s: cannot write: %s\n", options.recordInput.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+    }
     setFolders(options.sdmc, options.romfs);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Controller buttons by position (the game's A is the right face button), and a
@@ -123,32 +209,43 @@ bool init(const Options& options) {
             std::string error;
             if (!platform::loadScript(options.inputFile, config.script, error)) {
                 std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+                if (record != nullptr) {
+                    std::fclose(record);
+                }
                 return false;
             }
             config.scripted = true;
         }
+        const u64 clockMs = config.clockMs;
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
         s.headless = backend.get();
-        Device::get().install(std::move(backend));
+        Device::get().install(recorded(std::move(backend), record, clockMs));
     } else {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
+            if (record != nullptr) {
+                std::fclose(record);
+            }
             s.initFailure = 1;
             return false;
         }
         s.sdlStarted = true;
         std::string error;
-        auto backend = platform::makeWindowBackend(options.scale, realClockMs(), error,
-                                                   audioSettings(options));
+        const u64 clockMs = realClockMs();
+        auto backend =
+            platform::makeWindowBackend(options.scale, clockMs, error, audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+            if (record != nullptr) {
+                std::fclose(record);
+            }
             SDL_Quit();
             s.sdlStarted = false;
             s.initFailure = 1;
             return false;
         }
         s.headless = nullptr;
-        Device::get().install(std::move(backend));
+        Device::get().install(recorded(std::move(backend), record, clockMs));
     }
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {
@@ -181,7 +278,7 @@ void shutdown() {
     }
 }
 
-int main(int argc, char** argv, const char* version, int (*entry)()) {
+int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry verify) {
     Options options;
     bool exitNow = false;
     int status = 0;
@@ -191,6 +288,9 @@ int main(int argc, char** argv, const char* version, int (*entry)()) {
             std::printf("blokfal %s\n", version);
         }
         return status;
+    }
+    if (!options.verifyReplay.empty()) {
+        return verifyMain(options, verify);
     }
     if (!init(options)) {
         return state().initFailure;

@@ -33,9 +33,11 @@ bool endsWithPng(const std::string& s) {
 std::string helpText() {
     return "Usage:\n"
            "  blokfal [--sdmc DIR] [--romfs DIR] [--scale N] [--volume N] [--sound-log FILE]\n"
+           "          [--record-input FILE]\n"
            "  blokfal --headless [--input FILE] [--frames N] [--clock-ms MS]\n"
            "          [--screenshot N:FILE.png]... [--draw-log N:FILE]... [--sound-log FILE]\n"
-           "          [--sdmc DIR] [--romfs DIR]\n"
+           "          [--record-input FILE] [--sdmc DIR] [--romfs DIR]\n"
+           "  blokfal --headless --verify-replay FILE\n"
            "  blokfal --help | --version\n"
            "\n"
            "Options:\n"
@@ -69,6 +71,13 @@ std::string helpText() {
            "  --screenshot N:FILE.png after frame N, a PNG of both screens (400x480)\n"
            "  --draw-log N:FILE       the draw commands of frame N, one line each\n"
            "  --sound-log FILE        one line per sound started: <frame> <channel> <name>\n"
+           "  --verify-replay FILE    play a replay file without a window, print its time, pieces\n"
+           "                          and pps; status 0 when they are its record's, 1 when not,\n"
+           "                          2 when the file is no replay; the SD folder is not touched\n"
+           "  --record-input FILE     write this session's input as an input script, with the\n"
+           "                          clock it started from; the game's clock then counts 1/60 s\n"
+           "                          a frame, so that --headless --input FILE --clock-ms MS runs\n"
+           "                          the session again (window and headless)\n"
            "  --help                  this text\n"
            "  --version               the version\n"
            "\n"
@@ -163,7 +172,8 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
         const bool known = arg == "--sdmc" || arg == "--romfs" || arg == "--scale" ||
                            arg == "--clock-ms" || arg == "--frames" || arg == "--input" ||
                            arg == "--screenshot" || arg == "--draw-log" || arg == "--volume" ||
-                           arg == "--sound-log";
+                           arg == "--sound-log" || arg == "--verify-replay" ||
+                           arg == "--record-input";
         if (!known) {
             if (arg.starts_with("-")) {
                 return fail("unknown option " + arg);
@@ -222,6 +232,14 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
                 return false;
             }
             headlessOnly = arg;
+        } else if (arg == "--verify-replay" || arg == "--record-input") {
+            if (value.empty()) {
+                return fail(arg + " needs a file");
+            }
+            (arg == "--verify-replay" ? out.verifyReplay : out.recordInput) = value;
+            if (arg == "--verify-replay") {
+                headlessOnly = arg;
+            }
         } else if (arg == "--draw-log") {
             if (!frameAndPath(out.drawLogs, false)) {
                 return false;
@@ -231,6 +249,9 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
     }
     if (!out.headless && !headlessOnly.empty()) {
         return fail(headlessOnly + " needs --headless");
+    }
+    if (!out.verifyReplay.empty() && (!out.inputFile.empty() || !out.recordInput.empty())) {
+        return fail("--verify-replay plays the file's own input: no --input or --record-input");
     }
     if (out.headless && scaleGiven) {
         return fail("--scale is for the window; headless runs have none");

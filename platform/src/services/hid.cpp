@@ -1,7 +1,8 @@
-// Buttons and touch: the latch filled by each scan.
+// Buttons and touch: the latch filled by each scan, or a replay's sample while one is set.
 #include "platform/hid.h"
 
 #include "core/device.h"
+#include "platform/playback.h"
 
 using platform::Device;
 
@@ -9,17 +10,30 @@ void hidScanInput() {
     Device::get().scanInput();
 }
 u32 hidKeysDown() {
-    return Device::get().hid.down;
+    const PlaybackSample* fed = playbackGet();
+    return fed != nullptr ? fed->down : Device::get().hid.down;
 }
 u32 hidKeysHeld() {
-    return Device::get().hid.held;
+    const PlaybackSample* fed = playbackGet();
+    return fed != nullptr ? fed->held : Device::get().hid.held;
 }
 u32 hidKeysUp() {
-    return Device::get().hid.up;
+    const PlaybackSample* fed = playbackGet();
+    return fed != nullptr ? fed->up : Device::get().hid.up;
 }
 
 void hidTouchRead(touchPosition* pos) {
-    if (pos != nullptr) {
-        *pos = Device::get().hid.touch;
+    if (pos == nullptr) {
+        return;
     }
+    const PlaybackSample* fed = playbackGet();
+    *pos = fed != nullptr ? fed->touch : Device::get().hid.touch;
+}
+
+void playbackSet(const PlaybackSample* sample) {
+    Device::get().playback.store(sample);
+}
+
+const PlaybackSample* playbackGet() {
+    return Device::get().playback.load();
 }

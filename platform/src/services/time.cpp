@@ -3,6 +3,7 @@
 
 #include "core/device.h"
 #include "platform/os.h"
+#include "platform/playback.h"
 #include "platform/svc.h"
 
 u64 svcGetSystemTick() {
@@ -14,6 +15,10 @@ void svcSleepThread(s64 nanoseconds) {
 }
 
 u64 osGetTime() {
+    const PlaybackSample* fed = playbackGet();
+    if (fed != nullptr && fed->clockSet) {
+        return fed->timeMs;
+    }
     return platform::Device::get().backend().wallMs();
 }
 

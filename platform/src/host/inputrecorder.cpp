@@ -1,0 +1,93 @@
+// The session recorder: input rules and keyboard answers as they happen, a frame clock.
+#include "host/inputrecorder.h"
+
+#include <utility>
+
+#include "headless/script.h"
+#include "platform/hid.h"
+#include "platform/svc.h"
+
+namespace platform {
+
+namespace {
+
+bool sameSample(const InputSample& a, const InputSample& b) {
+    return a.held == b.held && a.touched == b.touched && (!a.touched || (a.x == b.x && a.y == b.y));
+}
+
+} // namespace
+
+RecordingBackend::RecordingBackend(std::unique_ptr<Backend> innerIn, std::FILE* outIn,
+                                   u64 clockMsIn)
+    : inner(std::move(innerIn)), out(outIn), clockMs(clockMsIn) {
+    line("# blokfal input, recorded from the start of a session; run it again with");
+    line("# blokfal --headless --input FILE --clock-ms " + std::to_string(clockMs));
+}
+
+RecordingBackend::~RecordingBackend() {
+    close();
+}
+
+void RecordingBackend::line(const std::string& text) {
+    if (out == nullptr || failed) {
+        return;
+    }
+    // Flushed at once: a session that crashes keeps its input up to there.
+    if (std::fputs((text + "\n").c_str(), out) < 0 || std::fflush(out) != 0) {
+        std::fprintf(stderr, "blokfal: cannot write the recorded input\n");
+        failed = true;
+    }
+}
+
+InputSample RecordingBackend::scan(long scan) {
+    InputSample sample = inner->scan(scan);
+    sample.held &= ~u32(KEY_TOUCH); // the script implies it from the touch
+    if (!written || !sameSample(sample, last)) {
+        line(ruleLine(scan, sample));
+        written = true;
+        last = sample;
+    }
+    lastScan = scan;
+    return sample;
+}
+
+u64 RecordingBackend::ticks() const {
+    const unsigned __int128 slept = sleptNs.load();
+    return frames.load() * SYSCLOCK_ARM11 / 60 + u64(slept * SYSCLOCK_ARM11 / 1000000000u);
+}
+
+void RecordingBackend::sleep(s64 ns) {
+    inner->sleep(ns);
+    if (ns > 0) {
+        sleptNs += u64(ns);
+    }
+}
+
+u64 RecordingBackend::wallMs() const {
+    return clockMs + ticks() * 1000 / SYSCLOCK_ARM11;
+}
+
+void RecordingBackend::frameEnd(const Frame& frame, long number) {
+    inner->frameEnd(frame, number);
+    ++frames;
+}
+
+KeyboardAnswer RecordingBackend::keyboard(const SwkbdState& state) {
+    KeyboardAnswer answer = inner->keyboard(state);
+    line(answer.button == SWKBD_BUTTON_NONE ? "kbd" : "kbd " + answer.text);
+    return answer;
+}
+
+void RecordingBackend::close() {
+    if (out != nullptr) {
+        if (lastScan > 0) {
+            line(ruleLine(lastScan, last) + " # the session's last scan, after " +
+                 std::to_string(frames.load()) + " frames");
+        }
+        std::fclose(out);
+        out = nullptr;
+    }
+    inner->close();
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// The session recorder (--record-input): a backend around the real one that writes every
+// scan's input and keyboard answer as an input script, and runs the game's clock on frames.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/backend.h"
+
+namespace platform {
+
+class RecordingBackend : public Backend {
+public:
+    // Writes to `out` (owned, closed at close()); `clockMs` is the wall clock at start.
+    RecordingBackend(std::unique_ptr<Backend> inner, std::FILE* out, u64 clockMs);
+    ~RecordingBackend() override;
+
+    // The real input, written as a rule whenever it changes.
+    InputSample scan(long scan) override;
+    // As headless: 1/60 s per frame ended plus the time slept, so that a headless run of
+    // the script reads the same clock in every frame.
+    u64 ticks() const override;
+    void sleep(s64 ns) override;
+    u64 wallMs() const override;
+    bool running() override { return inner->running(); }
+    void frameEnd(const Frame& frame, long number) override;
+    KeyboardAnswer keyboard(const SwkbdState& state) override;
+    void forgetSheet(u64 sheetId) override { inner->forgetSheet(sheetId); }
+    // Ends the script with a rule at the last scan, so that a headless run lasts as long.
+    void close() override;
+
+private:
+    void line(const std::string& text);
+
+    std::unique_ptr<Backend> inner;
+    std::FILE* out;
+    u64 clockMs;
+    std::atomic<u64> frames{0};
+    std::atomic<u64> sleptNs{0};
+    long lastScan = 0;
+    bool written = false;
+    InputSample last;
+    bool failed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// ReplayPlayer: runs a replay's sprint again, frame by frame, from the replay alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "game.h"
+#include "platform/playback.h"
+#include "replay/replay.h"
+
+class Sprint;
+
+class ReplayPlayer {
+public:
+    // Builds the sprint as the run began: seeded from the replay, under its settings.
+    explicit ReplayPlayer(Replay replay);
+    ~ReplayPlayer();
+    ReplayPlayer(ReplayPlayer const&) = delete;
+    ReplayPlayer& operator=(ReplayPlayer const&) = delete;
+
+    // Plays the next recorded frame: the sprint reads the recorded buttons, touch and time
+    // through the platform calls and the replay's settings and bindings through the game.
+    // False, doing nothing, once the run is over: its goal reached or its frames used up.
+    bool step();
+    bool over() const;
+    // The goal was reached; the sprint would finish in its next frame.
+    bool finished() const;
+
+    Sprint const& sprint() const { return *game; }
+    Replay const& replay() const { return data; }
+    uint32_t framesPlayed() const { return cursor.position(); }
+
+    // What the run came to: its time, pieces and pieces per second, as the finish computes
+    // them; and whether they are the record's, bit for bit.
+    double time() const;
+    uint32_t pieces() const;
+    double pps() const;
+    bool matchesRecord() const;
+
+private:
+    // Lends the replay's settings and feeds the sample for as long as it lives.
+    class Lend;
+
+    Replay data;
+    Replay::Cursor cursor;
+    PlaySettings settings;
+    std::unique_ptr<Sprint> game;
+};

@@ -1,0 +1,462 @@
+// Replay: appending and walking frames, and the file's coding: one MessagePack map whose
+// frames are run-length coded streams of variable-length integers, closed by a CRC-32.
+#include "replay/replay.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "config/mpack.h"
+#include "platform/svc.h"
+#include "util/sds.h"
+
+namespace {
+
+// A frame whose time jumps further than this (a machine woken from sleep) keeps its time
+// as a double instead of a tick difference.
+constexpr int64_t MAX_TICK_DELTA = int64_t(1) << 40;
+// Tick counts stay exact in a double.
+constexpr uint64_t MAX_TICKS = uint64_t(1) << 53;
+
+uint32_t crc32(char const* data, size_t size) {
+    static auto const table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        c = table[(c ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putVarint(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+uint64_t zigzag(int64_t v) {
+    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+
+int64_t unzigzag(uint64_t v) {
+    return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
+
+void putDouble(std::string& out, double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>(bits >> shift));
+    }
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The whole tick count whose frame time is exactly `dt`, if there is one.
+bool secondsToTicks(double dt, uint64_t& ticks) {
+    if (!(dt >= 0) || dt > 1e9) {
+        return false;
+    }
+    auto const guess = static_cast<uint64_t>(std::llround(dt * 1000.0 * TICKS_PER_MSEC));
+    for (uint64_t t : {guess, guess - 1, guess + 1}) {
+        if (t < MAX_TICKS && sameBits(Replay::ticksToSeconds(t), dt)) {
+            ticks = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Variable-length integers from a stream; a stream that ends inside a value, or a value
+// above its limit, clears `ok`.
+struct Reader {
+    char const* p;
+    char const* end;
+    bool ok = true;
+
+    bool more() const { return ok && p < end; }
+    uint64_t varint(uint64_t max) {
+        uint64_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            if (p >= end || shift > 63) {
+                ok = false;
+                return 0;
+            }
+            auto const b = static_cast<uint8_t>(*p++);
+            v |= uint64_t(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) {
+                break;
+            }
+        }
+        if (v > max) {
+            ok = false;
+            return 0;
+        }
+        return v;
+    }
+    double float64() {
+        if (end - p < 8) {
+            ok = false;
+            return 0;
+        }
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) {
+            bits = bits << 8 | static_cast<uint8_t>(*p++);
+        }
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+};
+
+} // namespace
+
+// The four streams, written and read.
+struct ReplayCoding {
+    static std::string input(Replay const& r) {
+        std::string out;
+        for (Replay::InputRun const& run : r.input) {
+            putVarint(out, run.count);
+            putVarint(out, run.held);
+            if ((run.held & KEY_TOUCH) != 0) {
+                putVarint(out, run.x);
+                putVarint(out, run.y);
+            }
+        }
+        return out;
+    }
+    static std::string downs(Replay const& r) {
+        std::string out;
+        uint64_t next = 0; // frames are increasing: each is coded as its gap from the last
+        for (Replay::DownAt const& d : r.downs) {
+            putVarint(out, d.frame - next);
+            putVarint(out, d.mask);
+            next = uint64_t(d.frame) + 1;
+        }
+        return out;
+    }
+    static std::string ticks(Replay const& r) {
+        std::string out;
+        for (Replay::TickRun const& run : r.ticks) {
+            putVarint(out, run.count);
+            putVarint(out, zigzag(run.delta));
+        }
+        return out;
+    }
+    static std::string dts(Replay const& r) {
+        std::string out;
+        uint64_t next = 0;
+        for (Replay::DtAt const& d : r.dts) {
+            putVarint(out, d.frame - next);
+            putDouble(out, d.dt);
+            next = uint64_t(d.frame) + 1;
+        }
+        return out;
+    }
+
+    static Reader reader(mpack_node_t node) {
+        char const* data = node.binData();
+        return Reader{data, data + node.binLength()};
+    }
+
+    // Each reader returns a reason when the stream does not fit the frame count.
+    static char const* readInput(mpack_node_t node, Replay& r) {
+        Reader in = reader(node);
+        uint64_t total = 0;
+        while (in.more()) {
+            Replay::InputRun run{};
+            run.count = static_cast<uint32_t>(in.varint(r.frames - total));
+            run.held = static_cast<uint32_t>(in.varint(UINT32_MAX));
+            if ((run.held & KEY_TOUCH) != 0) {
+                run.x = static_cast<uint16_t>(in.varint(UINT16_MAX));
+                run.y = static_cast<uint16_t>(in.varint(UINT16_MAX));
+            }
+            if (!in.ok || run.count == 0) {
+                return "its input does not fit its frames";
+            }
+            total += run.count;
+            r.input.push_back(run);
+        }
+        return in.ok && total == r.frames ? nullptr : "its input does not fit its frames";
+    }
+    static char const* readDowns(mpack_node_t node, Replay& r) {
+        Reader in = reader(node);
+        uint64_t next = 0;
+        while (in.more()) {
+            uint64_t const frame = next + in.varint(UINT32_MAX);
+            uint32_t const mask = static_cast<uint32_t>(in.varint(UINT32_MAX));
+            if (!in.ok || frame >= r.frames) {
+                return "its presses do not fit its frames";
+            }
+            r.downs.push_back({static_cast<uint32_t>(frame), mask});
+            next = frame + 1;
+        }
+        return in.ok ? nullptr : "its presses do not fit its frames";
+    }
+    static char const* readTicks(mpack_node_t node, Replay& r) {
+        Reader in = reader(node);
+        uint64_t total = 0;
+        int64_t value = 0;
+        while (in.more()) {
+            Replay::TickRun run{};
+            run.count = static_cast<uint32_t>(in.varint(r.frames - total));
+            run.delta = unzigzag(in.varint(zigzag(-MAX_TICK_DELTA)));
+            if (!in.ok || run.count == 0) {
+                return "its frame times do not fit its frames";
+            }
+            // Counts and deltas are bounded, so this stays far inside 64 bits.
+            value += run.delta * static_cast<int64_t>(run.count);
+            if (value < 0 || static_cast<uint64_t>(value) >= MAX_TICKS) {
+                return "its frame times are out of range";
+            }
+            total += run.count;
+            r.ticks.push_back(run);
+        }
+        return in.ok && total == r.frames ? nullptr : "its frame times do not fit its frames";
+    }
+    static char const* readDts(mpack_node_t node, Replay& r) {
+        Reader in = reader(node);
+        uint64_t next = 0;
+        while (in.more()) {
+            uint64_t const frame = next + in.varint(UINT32_MAX);
+            double const dt = in.float64();
+            if (!in.ok || frame >= r.frames || !(dt >= 0) || !std::isfinite(dt)) {
+                return "its frame times do not fit its frames";
+            }
+            r.dts.push_back({static_cast<uint32_t>(frame), dt});
+            next = frame + 1;
+        }
+        return in.ok ? nullptr : "its frame times do not fit its frames";
+    }
+
+    // Everything but the closing check, which covers these bytes.
+    static void body(Replay const& r, mpack_writer_t& w) {
+        w.startMap(17);
+        w.writeStr("version");
+        w.writeUint(Replay::VERSION);
+        w.writeStr("goal");
+        w.writeUint(r.goal);
+        w.writeStr("seed");
+        w.writeUint(r.seed);
+        w.writeStr("das");
+        w.writeUint(r.das);
+        w.writeStr("arr");
+        w.writeUint(r.arr);
+        w.writeStr("dropTimer");
+        w.writeUint(r.dropTimer);
+        w.writeStr("binds");
+        w.startArray(Keybinds::ACTION_COUNT);
+        for (uint32_t mask : r.binds) {
+            w.writeUint(mask);
+        }
+        w.finishArray();
+        w.writeStr("time");
+        w.writeDouble(r.record.time);
+        w.writeStr("pps");
+        w.writeDouble(r.record.pps);
+        w.writeStr("date");
+        w.writeInt(r.record.date);
+        w.writeStr("pieces");
+        w.writeUint(r.pieces);
+        w.writeStr("frames");
+        w.writeUint(r.frames);
+        std::string const streams[] = {input(r), downs(r), ticks(r), dts(r)};
+        char const* const names[] = {"input", "down", "ticks", "dt"};
+        for (size_t i = 0; i < 4; ++i) {
+            w.writeStr(StringView(names[i], std::strlen(names[i])));
+            w.writeBin(StringView(streams[i].data(), streams[i].size()));
+        }
+    }
+};
+
+double Replay::ticksToSeconds(uint64_t ticks) {
+    // As the frame loop computes its dt.
+    return (ticks / TICKS_PER_MSEC) / 1000.0;
+}
+
+void Replay::append(uint32_t held, uint32_t down, touchPosition touch, double dt) {
+    bool const touched = (held & KEY_TOUCH) != 0;
+    uint16_t const x = touched ? touch.px : 0;
+    uint16_t const y = touched ? touch.py : 0;
+    if (!input.empty() && input.back().held == held && input.back().x == x && input.back().y == y) {
+        ++input.back().count;
+    } else {
+        input.push_back({1, held, x, y});
+    }
+    if (down != (held & ~lastHeld)) {
+        downs.push_back({frames, down});
+    }
+    lastHeld = held;
+
+    uint64_t t = 0;
+    bool const whole = secondsToTicks(dt, t);
+    int64_t delta = static_cast<int64_t>(t) - static_cast<int64_t>(lastTicks);
+    if (!whole || delta > MAX_TICK_DELTA || delta < -MAX_TICK_DELTA) {
+        dts.push_back({frames, dt});
+        delta = 0;
+        t = lastTicks;
+    }
+    if (!ticks.empty() && ticks.back().delta == delta) {
+        ++ticks.back().count;
+    } else {
+        ticks.push_back({1, delta});
+    }
+    lastTicks = t;
+    ++frames;
+}
+
+ReplayFrame Replay::Cursor::next() {
+    ReplayFrame f;
+    if (inputLeft == 0) {
+        inputLeft = replay.input[inputRun++].count;
+    }
+    --inputLeft;
+    InputRun const& run = replay.input[inputRun - 1];
+    f.held = run.held;
+    f.down = run.held & ~held;
+    f.up = held & ~run.held;
+    if ((run.held & KEY_TOUCH) != 0) {
+        f.touch = {run.x, run.y};
+    }
+    if (downAt < replay.downs.size() && replay.downs[downAt].frame == frame) {
+        f.down = replay.downs[downAt++].mask;
+    }
+    held = run.held;
+
+    if (tickLeft == 0) {
+        tickLeft = replay.ticks[tickRun++].count;
+    }
+    --tickLeft;
+    ticks += static_cast<uint64_t>(replay.ticks[tickRun - 1].delta);
+    f.dt = ticksToSeconds(ticks);
+    if (dtAt < replay.dts.size() && replay.dts[dtAt].frame == frame) {
+        f.dt = replay.dts[dtAt++].dt;
+    }
+    ++frame;
+    return f;
+}
+
+void Replay::encode(mpack_writer_t& writer) const {
+    ReplayCoding::body(*this, writer);
+    uint32_t const check = crc32(writer.data(), writer.size());
+    writer.writeStr("check");
+    writer.writeUint(check);
+    writer.finishMap();
+}
+
+Replay::Decoded Replay::decode(char const* data, size_t size, Replay& out, String& why) {
+    out = Replay{};
+    auto malformed = [&](char const* what) {
+        why = String(what);
+        return Decoded::MALFORMED;
+    };
+    if (size > MAX_FILE_SIZE) {
+        return malformed("it is larger than any replay");
+    }
+    mpack_tree_t tree;
+    tree.parseData(data, size);
+    mpack_node_t root = tree.root();
+    if (tree.error() != mpack_ok) {
+        return malformed("it is truncated or not MessagePack");
+    }
+    if (root.type() != mpack_type_map) {
+        return malformed("it is not a replay");
+    }
+    mpack_node_t version = root.mapOptional("version");
+    if (version.type() != mpack_type_uint) {
+        return malformed("it is not a replay (no format version)");
+    }
+    uint64_t const v = version.u64();
+    if (v != VERSION) {
+        why = String(sdscatprintf(sdsempty(), "its format version %llu is not supported",
+                                  static_cast<unsigned long long>(v)));
+        return Decoded::VERSION;
+    }
+
+    bool ok = true;
+    auto number = [&](StringView key, uint64_t max) -> uint64_t {
+        mpack_node_t node = root.mapOptional(key);
+        if (node.type() != mpack_type_uint) {
+            ok = false;
+            return 0;
+        }
+        uint64_t const value = node.u64();
+        ok = ok && value <= max;
+        return value;
+    };
+    auto real = [&](StringView key) -> double {
+        mpack_node_t node = root.mapOptional(key);
+        ok = ok && node.type() == mpack_type_double;
+        return node.doubleValue();
+    };
+    out.goal = static_cast<uint16_t>(number("goal", MAX_GOAL));
+    out.seed = number("seed", UINT64_MAX);
+    out.das = static_cast<uint16_t>(number("das", UINT16_MAX));
+    out.arr = static_cast<uint16_t>(number("arr", UINT16_MAX));
+    out.dropTimer = static_cast<uint16_t>(number("dropTimer", UINT16_MAX));
+    mpack_node_t binds = root.mapOptional("binds");
+    ok = ok && binds.type() == mpack_type_array && binds.arrayLength() == Keybinds::ACTION_COUNT;
+    for (size_t i = 0; ok && i < Keybinds::ACTION_COUNT; ++i) {
+        mpack_node_t mask = binds.arrayAt(i);
+        ok = mask.type() == mpack_type_uint && mask.u64() <= UINT32_MAX;
+        out.binds[i] = static_cast<uint32_t>(mask.u64());
+    }
+    out.record.time = real("time");
+    out.record.pps = real("pps");
+    mpack_node_t date = root.mapOptional("date");
+    ok = ok && (date.type() == mpack_type_uint || date.type() == mpack_type_int);
+    out.record.date = date.i64();
+    out.pieces = static_cast<uint32_t>(number("pieces", UINT32_MAX));
+    out.frames = static_cast<uint32_t>(number("frames", MAX_FRAMES));
+    number("check", UINT32_MAX);
+    char const* const names[] = {"input", "down", "ticks", "dt"};
+    mpack_node_t streams[4] = {root, root, root, root};
+    for (size_t i = 0; i < 4; ++i) {
+        streams[i] = root.mapOptional(StringView(names[i], std::strlen(names[i])));
+        ok = ok && streams[i].type() == mpack_type_bin;
+    }
+    if (!ok || tree.error() != mpack_ok) {
+        return malformed("a member is missing, of the wrong type or out of range");
+    }
+    if (out.goal == 0 || (out.seed & 3) != 3) {
+        return malformed("its goal or seed cannot come from a sprint");
+    }
+    out.record.lines = out.goal;
+    for (char const* problem :
+         {ReplayCoding::readInput(streams[0], out), ReplayCoding::readDowns(streams[1], out),
+          ReplayCoding::readTicks(streams[2], out), ReplayCoding::readDts(streams[3], out)}) {
+        if (problem != nullptr) {
+            return malformed(problem);
+        }
+    }
+
+    // Only the bytes this program writes for these values are taken: any other byte is a
+    // change, caught here or by the check.
+    mpack_writer_t again;
+    out.encode(again);
+    if (again.finish() != mpack_ok) {
+        return malformed("it cannot be written back");
+    }
+    if (again.size() == size && std::memcmp(again.data(), data, size) == 0) {
+        return Decoded::OK;
+    }
+    mpack_writer_t body;
+    ReplayCoding::body(out, body);
+    if (body.size() <= size && std::memcmp(body.data(), data, body.size()) == 0) {
+        return malformed("its check does not match: the file was changed");
+    }
+    return malformed("it is not written as this program writes replays");
+}

@@ -1,0 +1,132 @@
+// Replays: naming, writing, reading and listing the replay files.
+#include "replay/replays.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+
+#include "config/mpack.h"
+#include "config/savefile.h"
+#include "platform/fs.h"
+#include "util/log.h"
+#include "util/sds.h"
+
+namespace {
+
+String nameOf(SavedGame const& record) {
+    return String(sdscatprintf(sdsempty(), "%lld-%u.mp", static_cast<long long>(record.date),
+                               unsigned(record.lines)));
+}
+
+// The folder, below the data folder the log has made.
+void makeFolder() {
+    FS_Archive sdmc = 0;
+    if (R_FAILED(FSUSER_OpenArchive(&sdmc, ARCHIVE_SDMC, fsMakePath(PATH_EMPTY, "")))) {
+        return;
+    }
+    char const* const path = "/3ds/blokfal/replays/";
+    Handle handle = 0;
+    if (R_SUCCEEDED(FSUSER_OpenDirectory(&handle, sdmc, fsMakePath(PATH_ASCII, path)))) {
+        FSDIR_Close(handle);
+    } else {
+        LOG(INFO, "Creating replays dir");
+        FSUSER_CreateDirectory(sdmc, fsMakePath(PATH_ASCII, path), 0);
+    }
+    FSUSER_CloseArchive(sdmc);
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+String Replays::pathOf(SavedGame const& record) {
+    String const name = nameOf(record);
+    return String(sdscatfmt(sdsempty(), "%s%S", FOLDER, name.raw()));
+}
+
+bool Replays::save(Replay const& replay) {
+    String const path = pathOf(replay.record);
+    LOG(INFO, "Saving replay %s", path.c_str());
+    mpack_writer_t writer;
+    replay.encode(writer);
+    mpack_error_t const error = writer.finish();
+    if (error != mpack_ok) {
+        LOG(ERROR, "Failed to encode replay, error code %u", unsigned(error));
+        return false;
+    }
+    makeFolder();
+    if (!replaceFile(path.c_str(), writer.data(), writer.size())) {
+        LOG(ERROR, "Failed to write %s", path.c_str());
+        return false;
+    }
+    LOG(INFO, "Saved replay");
+    return true;
+}
+
+bool Replays::readFile(char const* path, size_t limit, String& bytes, String& why) {
+    FILE* file = devFopen(path, "rb");
+    if (file == nullptr) {
+        why = String(sdscatprintf(sdsempty(), "it cannot be opened: %s", std::strerror(errno)));
+        return false;
+    }
+    sds data = sdsempty();
+    char chunk[4096];
+    size_t n = 0;
+    bool tooLarge = false;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (sdslen(data) + n > limit) {
+            tooLarge = true;
+            break;
+        }
+        data = sdscatlen(data, chunk, n);
+    }
+    // A folder opens too; only reading it fails.
+    bool const failed = std::ferror(file) != 0;
+    std::fclose(file);
+    bytes = String(data);
+    if (tooLarge) {
+        why = String("it is larger than any replay");
+        return false;
+    }
+    if (failed) {
+        why = String("it cannot be read");
+        return false;
+    }
+    return true;
+}
+
+Replay::Decoded Replays::load(SavedGame const& record, Replay& out, String& why) {
+    String const path = pathOf(record);
+    String bytes;
+    if (!readFile(path.c_str(), Replay::MAX_FILE_SIZE, bytes, why)) {
+        return Replay::Decoded::MALFORMED;
+    }
+    Replay::Decoded const decoded = Replay::decode(bytes.c_str(), bytes.size(), out, why);
+    if (decoded == Replay::Decoded::OK &&
+        (!sameBits(out.record.time, record.time) || out.record.date != record.date ||
+         out.record.lines != record.lines)) {
+        why = String("it is the replay of another record");
+        return Replay::Decoded::MALFORMED;
+    }
+    return decoded;
+}
+
+Replays::Index Replays::index() {
+    Index index;
+    DIR* dir = devOpendir(FOLDER);
+    if (dir == nullptr) {
+        return index;
+    }
+    while (dirent* entry = readdir(dir)) {
+        index.names.insert(String(static_cast<char const*>(entry->d_name)));
+    }
+    closedir(dir);
+    return index;
+}
+
+bool Replays::Index::has(SavedGame const& record) const {
+    return names.contains(nameOf(record));
+}

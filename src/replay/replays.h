@@ -1,0 +1,37 @@
+// Replays: the replay files beside the records, one per record ("sdmc:/3ds/blokfal/replays/").
+#pragma once
+
+#include <absl/container/flat_hash_set.h>
+
+#include "config/games.h"
+#include "replay/replay.h"
+#include "util/hash.h"
+#include "util/string.h"
+
+class Replays {
+public:
+    static constexpr char const* FOLDER = "sdmc:/3ds/blokfal/replays/";
+
+    // The record's file: "<folder><date>-<lines>.mp", found again from the record alone.
+    static String pathOf(SavedGame const& record);
+    // Writes the replay of its record through a temporary file. False (with an ERROR line)
+    // when it could not be written; an older file of that name is then left as it was.
+    static bool save(Replay const& replay);
+    // Reads the replay of a record (at most Replay::MAX_FILE_SIZE bytes). MALFORMED, with a
+    // reason, also for a file that cannot be read or that belongs to another record.
+    static Replay::Decoded load(SavedGame const& record, Replay& out, String& why);
+
+    // The names of the replay files present, read from the folder once.
+    class Index {
+    public:
+        bool has(SavedGame const& record) const;
+
+    private:
+        friend class Replays;
+        absl::flat_hash_set<String, StringHash, StringEq> names;
+    };
+    static Index index();
+
+    // Reads a whole file of at most `limit` bytes; false when it cannot be read or is larger.
+    static bool readFile(char const* path, size_t limit, String& bytes, String& why);
+};

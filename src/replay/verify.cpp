@@ -1,0 +1,42 @@
+// Verifying a replay: decode, play every frame without drawing, compare with the record.
+#include "replay/verify.h"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "game.h"
+#include "replay/replay.h"
+#include "states/replayview.h"
+
+int verifyReplay(char const* data, size_t size, char const* name) {
+    Replay replay;
+    String why;
+    if (Replay::decode(data, size, replay, why) != Replay::Decoded::OK) {
+        std::fprintf(stderr, "blokfal: %s: not a replay this program can play: %s\n", name,
+                     why.c_str());
+        return 2;
+    }
+    SavedGame const record = replay.record;
+    uint32_t const pieces = replay.pieces;
+
+    Game& game = Game::get();
+    // The watching screen, so that a pause the replay opens has a screen to close back to.
+    auto owned = std::make_unique<ReplayView>(std::move(replay));
+    ReplayPlayer& player = owned->getPlayer();
+    game.pushState(std::move(owned), false, false);
+    while (player.step()) {
+    }
+
+    bool const same = player.matchesRecord();
+    std::printf("time %.17g s, pieces %u, pps %.17g\n", player.time(), unsigned(player.pieces()),
+                player.pps());
+    if (same) {
+        std::printf("matches the record\n");
+        return 0;
+    }
+    std::printf("differs from the record: %stime %.17g s, pieces %u, pps %.17g\n",
+                player.finished() ? "" : "the goal was not reached; ", record.time,
+                unsigned(pieces), record.pps);
+    return 1;
+}

@@ -1,0 +1,39 @@
+// ReplayView: the replayed sprint on both screens, with a title and the way back.
+#include "states/replayview.h"
+
+#include <utility>
+
+#include "game.h"
+#include "platform/hid.h"
+#include "states/sprint.h"
+
+namespace {
+
+constexpr Vector2<float> BOTTOM_SCREEN{320.0f, 240.0f};
+
+} // namespace
+
+ReplayView::ReplayView(Replay replay)
+    : player(std::move(replay)), title(text("replay.title"), {0.0f, 150.0f}),
+      tip(text("replay.tip"), {0.0f, 200.0f}, {0.7f, 0.7f}) {
+    title.scale(BOTTOM_SCREEN.x, 1.0f);
+    title.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
+    tip.scale(BOTTOM_SCREEN.x, 0.7f);
+    tip.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
+}
+
+void ReplayView::update(double) {
+    if (hidKeysDown() & KEY_B) {
+        game.popState(false, false);
+        return;
+    }
+    player.step();
+}
+
+void ReplayView::draw(bool bottom) const {
+    player.sprint().draw(bottom);
+    if (bottom) {
+        title.draw(1.0f);
+        tip.draw(1.0f);
+    }
+}

@@ -1,0 +1,24 @@
+// ReplayView: watching a sprint's replay, one recorded frame per frame, until B.
+#pragma once
+
+#include "gui/text.h"
+#include "replay/player.h"
+#include "replay/replay.h"
+#include "state.h"
+
+class ReplayView : public State {
+public:
+    explicit ReplayView(Replay replay);
+    // B (the live button) ends watching; otherwise the next recorded frame. The last frame
+    // stays on screen once the run is over.
+    void update(double dt) override;
+    // The replayed sprint as it was drawn, and on the bottom screen a title and the tip.
+    void draw(bool bottom) const override;
+
+    ReplayPlayer& getPlayer() { return player; }
+
+private:
+    ReplayPlayer player;
+    Text title;
+    Text tip;
+};
