@@ -305,6 +305,14 @@ int startSprint20(Script& script) {
     return built;
 }
 
+int startSprint40(Script& script) {
+    script.tap(160, 35);  // "mainmenu.play"
+    script.tap(240, 120); // "modeselect.sprint"
+    int const built = script.next() + 1;
+    script.tap(240, 65); // "sprintselect.forty"
+    return built;
+}
+
 Played play(TempDir const& dir, Script const& script, std::vector<int> const& logFrames, int frames,
             std::vector<std::string> extra) {
     std::string const input = dir / "input.txt";
@@ -337,13 +345,17 @@ bool hasVeil(std::vector<std::string> const& log) {
 // ---- the sprint planner ----
 
 void planSprint20(TempDir const& dir, SprintPlan& plan) {
+    planSprint(dir, plan, 20);
+}
+
+void planSprint(TempDir const& dir, SprintPlan& plan, int goal) {
     plan = SprintPlan{};
-    plan.built = startSprint20(plan.script);
+    plan.built = goal == 40 ? startSprint40(plan.script) : startSprint20(plan.script);
     // Past the one-second start wait before the first key.
     plan.script.idle(80);
 
     Model model;
-    for (int round = 0; round < 20 && model.lines < 20; ++round) {
+    for (int round = 0; round < goal && model.lines < goal; ++round) {
         int const at = plan.script.next();
         Played run = play(dir, plan.script, {at}, at);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -370,14 +382,14 @@ void planSprint20(TempDir const& dir, SprintPlan& plan) {
         }
         std::string const coming = std::string(1, screen.current) + screen.previews;
         for (char kind : coming) {
-            if (model.lines >= 20) {
+            if (model.lines >= goal) {
                 break;
             }
             ASSERT_NO_FATAL_FAILURE(planPiece(model, kind, plan.script));
             ++plan.pieces;
         }
     }
-    ASSERT_GE(model.lines, 20);
+    ASSERT_GE(model.lines, goal);
     plan.lines = model.lines;
     plan.lastDrop = plan.script.next() - 2;
 }

@@ -33,8 +33,10 @@ private:
 
 // From the main menu: play, then the endless mode.
 void startNormalGame(Script& script);
-// From the main menu: play, sprint, 20 lines. Returns the frame in which the sprint is built.
+// From the main menu: play, sprint, 20 (or 40) lines. Returns the frame in which the sprint is
+// built.
 int startSprint20(Script& script);
+int startSprint40(Script& script);
 
 struct Played {
     testsupport::RunResult result;
@@ -75,6 +77,8 @@ struct SprintPlan {
 // board; the next run checks that the board drawn is the model's. Fails the calling test
 // (use ASSERT_NO_FATAL_FAILURE) when they differ.
 void planSprint20(testsupport::TempDir const& dir, SprintPlan& plan);
+// The same for a sprint of 20 or 40 lines.
+void planSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal);
 
 // For other screens' tests: the rules of a finished 20-line sprint up to its last hard drop,
 // and the first frame that shows the sprint result screen (0 when planning failed).

@@ -1,0 +1,336 @@
+// Replays through the real binary: a planned 40-line sprint leaves its record and its replay;
+// the replay verifies to the bit, plays in the records table frame for frame under other live
+// settings and bindings, and a changed, truncated or foreign file is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/mpack.h"
+#include "e2e/gameplay_plan.h"
+#include "e2e/menus_script.h"
+#include "replay/replay.h"
+#include "support/support.h"
+
+using testsupport::readFile;
+using testsupport::runBlokfal;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+namespace {
+
+std::string hex(char const* text) {
+    std::string bytes;
+    int high = -1;
+    for (char const* c = text; *c != '\0'; ++c) {
+        int const digit = *c >= '0' && *c <= '9'   ? *c - '0'
+                          : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
+                                                   : -1;
+        if (digit < 0) {
+            continue;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(char(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+// The record of a records file holding one 40-line sprint: map of four, "time" first.
+double storedTime(std::string const& file) {
+    if (file.size() < 16 || file.compare(0, 8, std::string("\x91\x84\xa4time\xcb", 8)) != 0) {
+        return -1;
+    }
+    uint64_t bits = 0;
+    for (int i = 8; i < 16; ++i) {
+        bits = bits << 8 | static_cast<unsigned char>(file[i]);
+    }
+    double time;
+    std::memcpy(&time, &bits, sizeof time);
+    return time;
+}
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> snapshot(std::string const& folder) {
+    std::map<std::string, std::string> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = readFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> target(std::vector<std::string> const& log, char const* name) {
+    std::vector<std::string> out;
+    for (std::string const& line : log) {
+        std::string const rest = line.substr(line.find(' ') + 1);
+        if (rest.rfind(name, 0) == 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+RunResult verify(std::string const& file, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless", "--verify-replay", file};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runBlokfal(args);
+}
+
+// Bytes of a replay with one thing about it changed and a check that fits again.
+std::string reencoded(std::string const& bytes, void (*change)(Replay&)) {
+    Replay replay;
+    String why;
+    EXPECT_EQ(Replay::decode(bytes.data(), bytes.size(), replay, why), Replay::Decoded::OK)
+        << why.c_str();
+    change(replay);
+    mpack_writer_t writer;
+    replay.encode(writer);
+    EXPECT_EQ(writer.finish(), mpack_ok);
+    return std::string(writer.data(), writer.size());
+}
+
+class SprintReplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        plan = new gameplay::SprintPlan;
+        gameplay::planSprint(*dir, *plan, 40);
+        if (plan->lines < 40) {
+            return;
+        }
+        result = plan->lastDrop + 1;
+        // The run again on a fresh SD folder, with the top and bottom of every frame of play.
+        original = new TempDir;
+        std::vector<int> frames;
+        for (int f = plan->built + 1; f <= plan->lastDrop; ++f) {
+            frames.push_back(f);
+        }
+        played = new gameplay::Played(gameplay::play(*original, plan->script, frames, result + 2));
+    }
+    static void TearDownTestSuite() {
+        delete played;
+        delete original;
+        delete plan;
+        delete dir;
+    }
+    void SetUp() override {
+        ASSERT_NE(result, 0) << "no finished sprint";
+        ASSERT_EQ(played->result.status, 0) << played->result.err;
+    }
+
+    static std::string sd() { return *original / "sdmc"; }
+    static std::string replayFolder() { return sd() + "/3ds/blokfal/replays"; }
+    static std::vector<std::string> replayFiles() {
+        std::vector<std::string> names;
+        if (testsupport::fileExists(replayFolder())) {
+            for (auto const& entry : std::filesystem::directory_iterator(replayFolder())) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+    static std::string replayPath() { return replayFolder() + "/" + replayFiles().at(0); }
+
+    static TempDir* dir;
+    static gameplay::SprintPlan* plan;
+    static int result; // first frame of the result screen
+    static TempDir* original;
+    static gameplay::Played* played;
+};
+
+TempDir* SprintReplay::dir = nullptr;
+gameplay::SprintPlan* SprintReplay::plan = nullptr;
+int SprintReplay::result = 0;
+TempDir* SprintReplay::original = nullptr;
+gameplay::Played* SprintReplay::played = nullptr;
+
+TEST_F(SprintReplay, TheRecordHasAReplayThatVerifiesToTheBit) {
+    double const time = storedTime(readFile(sd() + "/3ds/blokfal/games.mp"));
+    ASSERT_GT(time, 0);
+    std::vector<std::string> const names = replayFiles();
+    ASSERT_EQ(names.size(), 1u);
+    // Named from the record: "<date>-<lines>.mp" (the date is the clock's, 1 s in, plus play).
+    EXPECT_TRUE(names[0].ends_with("-40.mp")) << names[0];
+
+    TempDir elsewhere;
+    std::string const untouched = elsewhere / "sd";
+    std::map<std::string, std::string> const before = snapshot(sd());
+    RunResult r = verify(replayPath(), {"--sdmc", untouched});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "time %.17g s, pieces %d, pps ", time, plan->pieces);
+    EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out << "\nexpected " << expected;
+    EXPECT_NE(r.out.find("matches the record"), std::string::npos) << r.out;
+    // A check writes nowhere: not the folder it is given, not the one the file is in.
+    EXPECT_FALSE(testsupport::fileExists(untouched));
+    EXPECT_EQ(snapshot(sd()), before);
+}
+
+TEST_F(SprintReplay, ARecordThatIsNotTheReplaysOwnFailsTheCheck) {
+    struct Case {
+        char const* name;
+        void (*change)(Replay&);
+    } const cases[] = {
+        {"a time one step off",
+         [](Replay& r) { r.record.time = std::nextafter(r.record.time, 0.0); }},
+        {"a piece more", [](Replay& r) { r.pieces += 1; }},
+        {"other pps", [](Replay& r) { r.record.pps *= 2; }},
+        // The same input under other bindings plays another game.
+        {"left and right swapped", [](Replay& r) { std::swap(r.binds[0], r.binds[1]); }},
+        {"hard drop on another button", [](Replay& r) { r.binds[5] = KEY_X; }},
+    };
+    std::string const bytes = readFile(replayPath());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir io;
+        testsupport::writeFile(io / "changed.mp", reencoded(bytes, c.change));
+        RunResult r = verify(io / "changed.mp");
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("differs from the record"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(SprintReplay, AnyChangedByteOrTruncationIsRefused) {
+    std::string const bytes = readFile(replayPath());
+    Replay replay;
+    String why;
+    ASSERT_EQ(Replay::decode(bytes.data(), bytes.size(), replay, why), Replay::Decoded::OK);
+    // Every byte, changed; every length, cut.
+    std::vector<size_t> accepted;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        for (unsigned char delta : {1, 0x80}) {
+            std::string changed = bytes;
+            changed[i] = char(static_cast<unsigned char>(changed[i]) + delta);
+            if (Replay::decode(changed.data(), changed.size(), replay, why) ==
+                Replay::Decoded::OK) {
+                accepted.push_back(i);
+                // Taken, it must at least fail the check.
+                TempDir io;
+                testsupport::writeFile(io / "changed.mp", changed);
+                EXPECT_EQ(verify(io / "changed.mp").status, 1) << "byte " << i;
+            }
+        }
+    }
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_NE(Replay::decode(bytes.data(), size, replay, why), Replay::Decoded::OK)
+            << "cut to " << size;
+    }
+    EXPECT_TRUE(accepted.empty()) << accepted.size() << " changed files decoded, the first at byte "
+                                  << accepted.front();
+}
+
+TEST_F(SprintReplay, FilesThatAreNoReplayGiveOneLineAndStatusTwo) {
+    std::string const bytes = readFile(replayPath());
+    // The version is the first member's value: map 16 of 17, "version", then fixint 1.
+    ASSERT_EQ(bytes.substr(0, 12), std::string("\xde\x00\x11\xa7version\x01", 12));
+    std::string version2 = bytes;
+    version2[11] = 2;
+    std::string changed = bytes;
+    changed[bytes.size() / 2] ^= 0x10;
+    struct Case {
+        char const* name;
+        std::string bytes; // written as the file, unless a folder or nothing
+        bool folder;
+        bool missing;
+        char const* says;
+    } const cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), false, false, "truncated"},
+        {"empty", "", false, false, "truncated"},
+        {"one byte changed", changed, false, false, "not a replay"},
+        {"a records file", readFile(sd() + "/3ds/blokfal/games.mp"), false, false, "not a replay"},
+        {"a later format version", version2, false, false, "version 2 is not supported"},
+        {"a folder", "", true, false, "cannot read"},
+        {"no file", "", false, true, "cannot read"},
+        {"larger than any replay", std::string((16u << 20) + 1, '\0'), false, false, "larger"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir io;
+        std::string const path = io / "replay.mp";
+        if (c.folder) {
+            testsupport::makeDirs(path);
+        } else if (!c.missing) {
+            testsupport::writeFile(path, c.bytes);
+        }
+        RunResult r = verify(path);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(testsupport::splitLines(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(SprintReplay, TheTablePlaysItFrameForFrameWithItsOwnSettings) {
+    // The records and the replay of the run, and live settings and bindings that would play
+    // the same input differently: a short shift delay with repeat, instant soft drop, left
+    // and right swapped, and the two rotations swapped.
+    TempDir watch;
+    std::string const data = watch / "sdmc/3ds/blokfal";
+    testsupport::makeDirs(data + "/replays");
+    testsupport::writeFile(data + "/games.mp", readFile(sd() + "/3ds/blokfal/games.mp"));
+    testsupport::writeFile(data + "/replays/" + replayFiles().at(0), readFile(replayPath()));
+    testsupport::writeFile(data + "/config.mp",
+                           hex("85 a3 646173 32 a3 617272 1e a9 64726f7054696d6572 00 "
+                               "ab 75736554657874757265 73 c3 a8 6c616e6775616765 a5 656e5f5553"));
+    testsupport::writeFile(data + "/keybinds.mp",
+                           hex("87 00 ce 10000010 01 ce 20000020 02 cd 0800 03 02 "
+                               "04 ce 80000080 05 ce 40000040 06 cd 0401"));
+    std::map<std::string, std::string> const before = snapshot(data);
+
+    int const frames = plan->lastDrop - plan->built; // the sprint's frames up to the last drop
+    long const opened = 3;                           // the table, from the menu's records
+    long const pressed = 5;                          // A: the replay's screen
+    long const first = pressed + 1;                  // its first recorded frame
+    long const back = first + frames + 10;           // B, after it has ended
+    menutest::Script script;
+    script.tap(2, menutest::at::RECORDS).press(pressed, "A").press(back, "B");
+    std::vector<long> logs = {opened, back - 1, back};
+    for (long f = first; f < first + frames; ++f) {
+        logs.push_back(f);
+    }
+    menutest::Outcome r = menutest::run(watch / "sdmc", script, back + 2, logs);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The table marks the record and offers A.
+    EXPECT_TRUE(testsupport::shows(r.log(opened), "top", "\xE2\x96\xB6"));
+    EXPECT_TRUE(testsupport::shows(r.log(opened), "bottom", "\xEE\x80\x80 Watch replay"));
+
+    for (int i = 0; i < frames; ++i) {
+        int const at = plan->built + 1 + i;
+        SCOPED_TRACE("frame " + std::to_string(i) + " of the sprint");
+        std::vector<std::string> const& was = played->logs.at(at);
+        std::vector<std::string> const& is = r.log(first + i);
+        ASSERT_EQ(target(is, "top"), target(was, "top"));
+        // Below the sprint's own bottom screen, the replay's title and tip.
+        std::vector<std::string> const wasBottom = target(was, "bottom");
+        std::vector<std::string> const isBottom = target(is, "bottom");
+        ASSERT_GE(isBottom.size(), wasBottom.size());
+        ASSERT_EQ(std::vector<std::string>(isBottom.begin(), isBottom.begin() + wasBottom.size()),
+                  wasBottom);
+        if (i == frames - 1) {
+            EXPECT_TRUE(testsupport::shows(is, "bottom", "Replay"));
+            EXPECT_TRUE(testsupport::shows(is, "bottom", "\xEE\x80\x81 Back"));
+        }
+    }
+    // It holds its last frame until B, which goes back to the table.
+    EXPECT_EQ(target(r.log(back - 1), "top"), target(played->logs.at(plan->lastDrop), "top"));
+    EXPECT_EQ(menutest::screen(r.log(back)), "sprinttimes");
+    // Nothing stored was touched.
+    std::map<std::string, std::string> after = snapshot(data);
+    after.erase(data + "/log.log");
+    EXPECT_EQ(after, before);
+}
+
+} // namespace
