@@ -12,11 +12,9 @@
 
 namespace {
 
-// A frame whose time jumps further than this (a machine woken from sleep) keeps its time
-// as a double instead of a tick difference.
-constexpr int64_t MAX_TICK_DELTA = int64_t(1) << 40;
-// Tick counts stay exact in a double.
-constexpr uint64_t MAX_TICKS = uint64_t(1) << 53;
+// A frame longer than this (about an hour: a machine woken from sleep) keeps its time as a
+// double instead of a tick count.
+constexpr int64_t MAX_FRAME_TICKS = int64_t(1) << 40;
 
 uint32_t crc32(char const* data, size_t size) {
     static auto const table = [] {
@@ -72,7 +70,7 @@ bool secondsToTicks(double dt, uint64_t& ticks) {
     }
     auto const guess = static_cast<uint64_t>(std::llround(dt * 1000.0 * TICKS_PER_MSEC));
     for (uint64_t t : {guess, guess - 1, guess + 1}) {
-        if (t < MAX_TICKS && sameBits(Replay::ticksToSeconds(t), dt)) {
+        if (t <= uint64_t(MAX_FRAME_TICKS) && sameBits(Replay::ticksToSeconds(t), dt)) {
             ticks = t;
             return true;
         }
@@ -213,13 +211,12 @@ struct ReplayCoding {
         while (in.more()) {
             Replay::TickRun run{};
             run.count = static_cast<uint32_t>(in.varint(r.frames - total));
-            run.delta = unzigzag(in.varint(zigzag(-MAX_TICK_DELTA)));
+            run.delta = unzigzag(in.varint(zigzag(-MAX_FRAME_TICKS)));
             if (!in.ok || run.count == 0) {
                 return "its frame times do not fit its frames";
             }
-            // Counts and deltas are bounded, so this stays far inside 64 bits.
-            value += run.delta * static_cast<int64_t>(run.count);
-            if (value < 0 || static_cast<uint64_t>(value) >= MAX_TICKS) {
+            value += run.delta;
+            if (value < 0 || value > MAX_FRAME_TICKS) {
                 return "its frame times are out of range";
             }
             total += run.count;
@@ -301,18 +298,16 @@ void Replay::append(uint32_t held, uint32_t down, touchPosition touch, double dt
     }
     lastHeld = held;
 
+    // Runs of frames with the same tick count, each run coded by its change from the last.
     uint64_t t = 0;
-    bool const whole = secondsToTicks(dt, t);
-    int64_t delta = static_cast<int64_t>(t) - static_cast<int64_t>(lastTicks);
-    if (!whole || delta > MAX_TICK_DELTA || delta < -MAX_TICK_DELTA) {
+    if (!secondsToTicks(dt, t)) {
         dts.push_back({frames, dt});
-        delta = 0;
-        t = lastTicks;
+        t = ticks.empty() ? 0 : lastTicks;
     }
-    if (!ticks.empty() && ticks.back().delta == delta) {
+    if (!ticks.empty() && t == lastTicks) {
         ++ticks.back().count;
     } else {
-        ticks.push_back({1, delta});
+        ticks.push_back({1, static_cast<int64_t>(t) - static_cast<int64_t>(lastTicks)});
     }
     lastTicks = t;
     ++frames;
@@ -337,10 +332,10 @@ ReplayFrame Replay::Cursor::next() {
     held = run.held;
 
     if (tickLeft == 0) {
+        ticks += static_cast<uint64_t>(replay.ticks[tickRun].delta);
         tickLeft = replay.ticks[tickRun++].count;
     }
     --tickLeft;
-    ticks += static_cast<uint64_t>(replay.ticks[tickRun - 1].delta);
     f.dt = ticksToSeconds(ticks);
     if (dtAt < replay.dts.size() && replay.dts[dtAt].frame == frame) {
         f.dt = replay.dts[dtAt++].dt;

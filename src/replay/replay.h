@@ -94,8 +94,8 @@ private:
         uint16_t x, y; // while KEY_TOUCH is held
     };
     struct TickRun {
-        uint32_t count;
-        int64_t delta; // from the frame before, each frame of the run
+        uint32_t count; // frames with the same tick count
+        int64_t delta;  // that count's change from the run before
     };
     struct DownAt {
         uint32_t frame;

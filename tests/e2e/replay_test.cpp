@@ -3,6 +3,7 @@
 // settings and bindings, and a changed, truncated or foreign file is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -331,6 +332,70 @@ TEST_F(SprintReplay, TheTablePlaysItFrameForFrameWithItsOwnSettings) {
     std::map<std::string, std::string> after = snapshot(data);
     after.erase(data + "/log.log");
     EXPECT_EQ(after, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SprintReplay, TheTableMarksOnlyRecordsWithAReplayAndSaysWhenOneCannotPlay) {
+    // The run's record with its replay, an older record with none, and one whose replay file
+    // is broken; sorted: the two 20-line records, then the run's.
+    TempDir watch;
+    std::string const data = watch / "sdmc/3ds/blokfal";
+    testsupport::makeDirs(data + "/replays");
+    std::string const games = readFile(sd() + "/3ds/blokfal/games.mp");
+    ASSERT_EQ(games[0], '\x91');
+    std::string const older =
+        menutest::gamesFile({{30.5, 1000000000u, 1.5, 20}, {31.5, 1000000100u, 1.5, 20}});
+    // Both older records, then the run's, in one array.
+    testsupport::writeFile(data + "/games.mp", "\x93" + older.substr(1) + games.substr(1));
+    testsupport::writeFile(data + "/replays/" + replayFiles().at(0), readFile(replayPath()));
+    testsupport::writeFile(data + "/replays/1000000100-20.mp", "not a replay");
+
+    menutest::Script script;
+    script.tap(2, menutest::at::RECORDS)
+        .press(5, "A")      // the first record: no replay, nothing happens
+        .press(7, "DDOWN")  // the broken one
+        .press(9, "A")      // says so
+        .press(11, "DDOWN") // the run's
+        .press(13, "A");    // plays
+    menutest::Outcome r = menutest::run(watch / "sdmc", script, 16, {4, 6, 8, 10, 12, 14});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string const mark = "\xE2\x96\xB6";
+    std::string const tip = "\xEE\x80\x80 Watch replay";
+    std::string const broken = "This replay cannot be played";
+    auto count = [](std::vector<std::string> const& texts, std::string const& text) {
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    struct Expect {
+        long frame;
+        char const* screen;
+        int marks;
+        bool tip, broken;
+    } const expected[] = {
+        {4, "sprinttimes", 2, false, false}, // first selected: no replay
+        {6, "sprinttimes", 2, false, false}, // A did nothing
+        {8, "sprinttimes", 2, true, false},  // the broken one looks playable until tried
+        {10, "sprinttimes", 1, false, true}, // tried: no longer marked, and a notice
+        {12, "sprinttimes", 1, true, false}, // the run's
+        {14, "replay", 0, false, false},     // its replay plays
+    };
+    for (Expect const& e : expected) {
+        SCOPED_TRACE("frame " + std::to_string(e.frame));
+        std::vector<std::string> const& log = r.log(e.frame);
+        if (std::string(e.screen) == "replay") {
+            EXPECT_TRUE(testsupport::shows(log, "bottom", "Replay"));
+            EXPECT_GT(menutest::boardBlocks(log), 0);
+            continue;
+        }
+        EXPECT_EQ(menutest::screen(log), e.screen);
+        EXPECT_EQ(count(testsupport::strings(log, "top"), mark), e.marks);
+        EXPECT_EQ(count(testsupport::strings(log, "bottom"), tip), e.tip ? 1 : 0);
+        EXPECT_EQ(count(testsupport::strings(log, "bottom"), broken), e.broken ? 1 : 0);
+    }
+    // The records and their order stay as the table left them; the broken file stays too.
+    EXPECT_TRUE(testsupport::fileExists(data + "/replays/1000000100-20.mp"));
 }
 
 } // namespace
