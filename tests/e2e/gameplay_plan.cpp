@@ -220,7 +220,7 @@ struct Model {
 // Picks the turn and column for the piece, updates the model and appends the presses:
 // turns at the spawn (the top rows stay empty, so no kick is needed), column taps, and a
 // hard drop.
-void planPiece(Model& model, char kind, Script& script) {
+void planPiece(Model& model, char kind, std::vector<std::string>& presses) {
     int const spawnX = WIDTH / 2 - spawnShape(kind).size / 2;
     int bestTurns = 0;
     int bestX = spawnX;
@@ -257,19 +257,46 @@ void planPiece(Model& model, char kind, Script& script) {
     model.place(shape, bestX, kind);
 
     if (bestTurns == 3) {
-        script.press("Y");
+        presses.push_back("Y");
     } else {
         for (int t = 0; t < bestTurns; ++t) {
-            script.press("B");
+            presses.push_back("B");
         }
     }
     for (int x = spawnX; x != bestX; x += bestX > spawnX ? 1 : -1) {
-        script.press(bestX > spawnX ? "DRIGHT" : "DLEFT");
+        presses.push_back(bestX > spawnX ? "DRIGHT" : "DLEFT");
     }
-    script.press("DUP");
+    presses.push_back("DUP");
+}
+
+void planPiece(Model& model, char kind, Script& script) {
+    std::vector<std::string> presses;
+    planPiece(model, kind, presses);
+    for (std::string const& p : presses) {
+        script.press(p);
+    }
 }
 
 } // namespace
+
+std::vector<std::vector<std::string>> placements(Board const& board, std::string const& kinds,
+                                                 int goal, int& lines, Board* after) {
+    Model model;
+    model.cells = board;
+    std::vector<std::vector<std::string>> out;
+    for (char kind : kinds) {
+        if (model.lines >= goal) {
+            break;
+        }
+        out.emplace_back();
+        planPiece(model, kind, out.back());
+    }
+    lines = model.lines;
+    if (after != nullptr) {
+        *after = model.cells;
+    }
+    return out;
+}
 
 // ---- scripts and runs ----
 

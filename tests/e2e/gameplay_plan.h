@@ -14,6 +14,9 @@ namespace gameplay {
 constexpr int WIDTH = 10;
 constexpr int HEIGHT = 20;
 
+// Rows of columns, '\0' for an empty cell.
+using Board = std::array<std::array<char, WIDTH>, HEIGHT>;
+
 // An input script built frame by frame; the first input goes to frame 2.
 class Script {
 public:
@@ -57,9 +60,16 @@ struct Screen {
     char hold = '\0';
     int holdLeft = 400;
     int holdTop = 240;
-    std::array<std::array<char, WIDTH>, HEIGHT> board{};
+    Board board{};
 };
 Screen read(std::vector<std::string> const& log);
+
+// The buttons that place the kinds (the falling piece first) one by one on the board, until
+// `goal` lines are cleared or the kinds run out: each piece's presses in order (turns at the
+// spawn, column steps, a hard drop). `lines` is what they clear; `after`, when given, the
+// board they leave.
+std::vector<std::vector<std::string>> placements(Board const& board, std::string const& kinds,
+                                                 int goal, int& lines, Board* after = nullptr);
 
 // Whether the overlays' veil covers the top screen in this frame.
 bool hasVeil(std::vector<std::string> const& log);

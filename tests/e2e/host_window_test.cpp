@@ -8,14 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "config/games.h"
+#include "config/mpack.h"
+#include "e2e/gameplay_plan.h"
 #include "support/logfile.h"
 #include "support/support.h"
 
@@ -331,3 +336,123 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
 }
 
 } // namespace
+
+namespace {
+
+// The clock a recorded script says it started from ("--clock-ms N" in its header).
+std::string recordedClock(const std::string& script) {
+    const size_t at = script.find("--clock-ms ");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t from = at + 11;
+    return script.substr(from, script.find_first_not_of("0123456789", from) - from);
+}
+
+std::vector<SavedGame> records(const std::string& path) {
+    mpack_tree_t tree;
+    const std::string bytes = testsupport::readFile(path);
+    tree.parseData(bytes.data(), bytes.size());
+    std::vector<SavedGame> out;
+    bool discarded = false;
+    Games::decode(tree, out, discarded);
+    return out;
+}
+
+// The scan of a script's last rule.
+long lastScan(const std::string& script) {
+    long last = 0;
+    for (const std::string& line : testsupport::splitLines(script)) {
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+            last = std::stol(line);
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+// A window session recorded with --record-input: a one-line sprint typed and played with
+// keys and clicks; its script, run headless, reaches the same board and the same record.
+TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
+    if (access("/usr/bin/xdotool", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    const std::string script = sd / "session.txt";
+    pid_t game = startGame({"--record-input", script});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(started(game));
+    // Play, sprint, custom: the keypad takes "1" and Enter.
+    for (const auto& [x, y] : {std::pair{160, 35}, {240, 120}, {160, 135}}) {
+        ASSERT_TRUE(tap(game, x, y));
+        std::this_thread::sleep_for(400ms);
+    }
+    ASSERT_TRUE(xdotool({"type", "--delay", "100", "1"}));
+    ASSERT_TRUE(key("Return"));
+    std::this_thread::sleep_for(1500ms); // past the start wait
+
+    // Each round: run the script so far headless to see the board and the pieces coming,
+    // then place them with the window's keys.
+    const std::map<std::string, std::string> keys = {
+        {"B", "x"}, {"Y", "z"}, {"DLEFT", "Left"}, {"DRIGHT", "Right"}, {"DUP", "Up"}};
+    gameplay::Board expected{};
+    int lines = 0;
+    for (int round = 0; round < 4 && lines < 1; ++round) {
+        const std::string sofar = testsupport::readFile(script);
+        const long frame = lastScan(sofar) + 1;
+        testsupport::TempDir io;
+        testsupport::writeFile(io / "sofar.txt", sofar);
+        testsupport::RunResult seen = testsupport::runBlokfal(
+            {"--headless", "--input", io / "sofar.txt", "--clock-ms", recordedClock(sofar),
+             "--sdmc", io / "sd", "--draw-log", std::to_string(frame) + ":" + (io / "log")});
+        ASSERT_EQ(seen.status, 0) << seen.err;
+        const gameplay::Screen screen =
+            gameplay::read(testsupport::splitLines(testsupport::readFile(io / "log")));
+        ASSERT_EQ(screen.previews.size(), 5u) << "no sprint on screen in round " << round;
+        gameplay::Board board = screen.board;
+        board[0] = board[1] = {}; // the falling piece, at its spawn
+        for (const auto& piece : gameplay::placements(
+                 board, std::string(1, screen.current) + screen.previews, 1, lines, &expected)) {
+            for (const std::string& press : piece) {
+                ASSERT_TRUE(key(keys.at(press)));
+            }
+        }
+    }
+    ASSERT_GE(lines, 1);
+    std::this_thread::sleep_for(500ms);
+    kill(game, SIGTERM);
+    ASSERT_EQ(waitFor(game, 10000ms), 0) << stderrText();
+
+    const std::string session = testsupport::readFile(script);
+    EXPECT_NE(session.find("\nkbd 1\n"), std::string::npos) << session;
+    testsupport::TempDir again;
+    const long frames = lastScan(session) + 1;
+    testsupport::RunResult rerun = testsupport::runBlokfal(
+        {"--headless", "--input", script, "--clock-ms", recordedClock(session), "--sdmc",
+         again / "sd", "--draw-log", std::to_string(frames) + ":" + (again / "last")});
+    ASSERT_EQ(rerun.status, 0) << rerun.err;
+    // The sprint's result over the board the keys built.
+    const std::vector<std::string> last =
+        testsupport::splitLines(testsupport::readFile(again / "last"));
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const std::string& line) {
+        return line.find("\"Time: ") != std::string::npos;
+    }));
+    gameplay::Board reached = gameplay::read(last).board;
+    reached[0] = reached[1] = {}; // the next piece, at its spawn
+    EXPECT_TRUE(reached == expected) << "the board differs";
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(),
+                            [](const auto& row) {
+                                return std::any_of(row.begin(), row.end(),
+                                                   [](char c) { return c != '\0'; });
+                            }),
+              0);
+    // The same record.
+    const std::vector<SavedGame> window = records(sd / "3ds/blokfal/games.mp");
+    const std::vector<SavedGame> headless = records(again / "sd/3ds/blokfal/games.mp");
+    ASSERT_EQ(window.size(), 1u);
+    ASSERT_EQ(headless.size(), 1u);
+    EXPECT_EQ(std::memcmp(&window[0].time, &headless[0].time, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&window[0].pps, &headless[0].pps, sizeof(double)), 0);
+    EXPECT_EQ(window[0].lines, 1);
+    EXPECT_EQ(headless[0].lines, 1);
+}

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/games.h"
 #include "config/mpack.h"
 #include "e2e/gameplay_plan.h"
 #include "e2e/menus_script.h"
@@ -396,6 +397,46 @@ TEST_F(SprintReplay, TheTableMarksOnlyRecordsWithAReplayAndSaysWhenOneCannotPlay
     }
     // The records and their order stay as the table left them; the broken file stays too.
     EXPECT_TRUE(testsupport::fileExists(data + "/replays/1000000100-20.mp"));
+}
+
+} // namespace
+
+namespace {
+
+// Decoded records of a records file.
+std::vector<SavedGame> records(std::string const& path) {
+    mpack_tree_t tree;
+    std::string const bytes = readFile(path);
+    tree.parseData(bytes.data(), bytes.size());
+    std::vector<SavedGame> out;
+    bool discarded = false;
+    Games::decode(tree, out, discarded);
+    return out;
+}
+
+TEST_F(SprintReplay, AHeadlessSessionRecordedRunsAgainFromItsScript) {
+    TempDir io;
+    std::string const recorded = io / "session.txt";
+    gameplay::Played first =
+        gameplay::play(io, plan->script, {result + 1}, result + 2, {"--record-input", recorded});
+    ASSERT_EQ(first.result.status, 0) << first.result.err;
+    std::string const session = readFile(recorded);
+    EXPECT_NE(session.find("--clock-ms 1000\n"), std::string::npos) << session;
+
+    TempDir again;
+    std::string const last = std::to_string(result + 1);
+    RunResult rerun = runBlokfal({"--headless", "--input", recorded, "--clock-ms", "1000", "--sdmc",
+                                  again / "sd", "--draw-log", last + ":" + (again / "log")});
+    ASSERT_EQ(rerun.status, 0) << rerun.err;
+    // Frame for frame: the last frame the session drew, and the record it wrote.
+    EXPECT_EQ(testsupport::splitLines(readFile(again / "log")), first.logs.at(result + 1));
+    std::vector<SavedGame> const was = records(io / "sdmc/3ds/blokfal/games.mp");
+    std::vector<SavedGame> const is = records(again / "sd/3ds/blokfal/games.mp");
+    ASSERT_EQ(was.size(), 1u);
+    ASSERT_EQ(is.size(), 1u);
+    EXPECT_EQ(std::memcmp(&was[0].time, &is[0].time, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&was[0].pps, &is[0].pps, sizeof(double)), 0);
+    EXPECT_EQ(is[0].lines, 40);
 }
 
 } // namespace
