@@ -49,6 +49,15 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
          {"--headless", "--sound-log", "/nonexistent/sounds.txt"},
          "/nonexistent/sounds.txt"},
         {"input is a device", {"--headless", "--input", "/dev/zero"}, "/dev/zero: cannot read"},
+        {"verify without headless", {"--verify-replay", "r.mp"}, "--verify-replay"},
+        {"verify without file", {"--headless", "--verify-replay"}, "--verify-replay"},
+        {"verify with an input script",
+         {"--headless", "--verify-replay", "r.mp", "--input", "x.txt"},
+         "--verify-replay"},
+        {"record without file", {"--headless", "--record-input"}, "--record-input"},
+        {"record into a missing folder",
+         {"--headless", "--record-input", "/nonexistent/in.txt"},
+         "/nonexistent/in.txt: cannot write"},
     };
     for (const BadOptions& c : cases) {
         testsupport::RunResult r = runBlokfal(c.args);
@@ -67,7 +76,7 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     for (const char* needle :
          {"--headless", "--sdmc DIR", "--romfs DIR", "--scale N", "--clock-ms MS", "--frames N",
           "--input FILE", "--screenshot N:FILE.png", "--draw-log N:FILE", "--version", "--volume N",
-          "--sound-log FILE"}) {
+          "--sound-log FILE", "--verify-replay FILE", "--record-input FILE"}) {
         EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
     }
     // One line per mapping: host key, then the button it stands for.
