@@ -455,4 +455,12 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     EXPECT_EQ(std::memcmp(&window[0].pps, &headless[0].pps, sizeof(double)), 0);
     EXPECT_EQ(window[0].lines, 1);
     EXPECT_EQ(headless[0].lines, 1);
+    // Its date too (the calendar follows the frame clock while recording): the records
+    // file and the replay, byte for byte.
+    EXPECT_EQ(window[0].date, headless[0].date);
+    EXPECT_EQ(testsupport::readFile(again / "sd/3ds/blokfal/games.mp"),
+              testsupport::readFile(sd / "3ds/blokfal/games.mp"));
+    const std::string replay = "3ds/blokfal/replays/" + std::to_string(window[0].date) + "-1.mp";
+    ASSERT_TRUE(testsupport::fileExists(sd / replay));
+    EXPECT_EQ(testsupport::readFile(again / ("sd/" + replay)), testsupport::readFile(sd / replay));
 }

@@ -162,8 +162,10 @@ TEST_F(SprintReplay, TheRecordHasAReplayThatVerifiesToTheBit) {
     ASSERT_GT(time, 0);
     std::vector<std::string> const names = replayFiles();
     ASSERT_EQ(names.size(), 1u);
-    // Named from the record: "<date>-<lines>.mp" (the date is the clock's, 1 s in, plus play).
-    EXPECT_TRUE(names[0].ends_with("-40.mp")) << names[0];
+    // Named from the record: "<date>-<lines>.mp", the date read in the frame of the finish
+    // from the clock (1000 ms at the start, then 1/60 s a frame).
+    uint64_t const ms = 1000 + uint64_t(result - 1) * 268111856u / 60 * 1000 / 268111856u;
+    EXPECT_EQ(names[0], std::to_string(ms / 1000) + "-40.mp");
 
     TempDir elsewhere;
     std::string const untouched = elsewhere / "sd";
@@ -437,6 +439,10 @@ TEST_F(SprintReplay, AHeadlessSessionRecordedRunsAgainFromItsScript) {
     EXPECT_EQ(std::memcmp(&was[0].time, &is[0].time, sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(&was[0].pps, &is[0].pps, sizeof(double)), 0);
     EXPECT_EQ(is[0].lines, 40);
+    EXPECT_EQ(is[0].date, was[0].date);
+    std::string const replay = "3ds/blokfal/replays/" + std::to_string(is[0].date) + "-40.mp";
+    ASSERT_TRUE(testsupport::fileExists(again / ("sd/" + replay)));
+    EXPECT_EQ(readFile(again / ("sd/" + replay)), readFile(io / ("sdmc/" + replay)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/ticks.h"
 #include "headless/script.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
@@ -52,8 +53,7 @@ InputSample RecordingBackend::scan(long scan) {
 }
 
 u64 RecordingBackend::ticks() const {
-    const unsigned __int128 slept = sleptNs.load();
-    return frames.load() * SYSCLOCK_ARM11 / 60 + u64(slept * SYSCLOCK_ARM11 / 1000000000u);
+    return frames.load() * SYSCLOCK_ARM11 / 60 + nsToTicks(sleptNs.load());
 }
 
 void RecordingBackend::sleep(s64 ns) {
