@@ -359,15 +359,15 @@ std::vector<SavedGame> records(const std::string& path) {
     return out;
 }
 
-// The scan of a script's last rule.
-long lastScan(const std::string& script) {
-    long last = 0;
+// The scans of a script's rules, in order.
+std::vector<long> ruleScans(const std::string& script) {
+    std::vector<long> scans;
     for (const std::string& line : testsupport::splitLines(script)) {
         if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
-            last = std::stol(line);
+            scans.push_back(std::stol(line));
         }
     }
-    return last;
+    return scans;
 }
 
 } // namespace
@@ -382,14 +382,35 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     pid_t game = startGame({"--record-input", script});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(started(game));
+    // Every step waits until the recording shows the game took it: a tap or a key as a rule
+    // when pressed and one when let go, so that no frame, however slow, merges two of them.
+    auto seen = [&](size_t rules) {
+        for (int i = 0; i < 400 && ruleScans(testsupport::readFile(script)).size() < rules; ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return ruleScans(testsupport::readFile(script)).size() >= rules;
+    };
+    auto press = [&](const std::string& name) {
+        const size_t before = ruleScans(testsupport::readFile(script)).size();
+        return key(name) && seen(before + 2);
+    };
     // Play, sprint, custom: the keypad takes "1" and Enter.
     for (const auto& [x, y] : {std::pair{160, 35}, {240, 120}, {160, 135}}) {
-        ASSERT_TRUE(tap(game, x, y));
-        std::this_thread::sleep_for(400ms);
+        const size_t before = ruleScans(testsupport::readFile(script)).size();
+        ASSERT_TRUE(tap(game, x, y) && seen(before + 2));
     }
+    const long built = ruleScans(testsupport::readFile(script)).back();
     ASSERT_TRUE(xdotool({"type", "--delay", "100", "1"}));
     ASSERT_TRUE(key("Return"));
-    std::this_thread::sleep_for(1500ms); // past the start wait
+    for (int i = 0; i < 400 && testsupport::readFile(script).find("\nkbd 1\n") == std::string::npos;
+         ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    // Past the one-second start wait, counted in frames: L (the a key) does nothing here,
+    // but each press shows the frame it came in.
+    while (ruleScans(testsupport::readFile(script)).back() < built + 70) {
+        ASSERT_TRUE(press("a"));
+    }
 
     // Each round: run the script so far headless to see the board and the pieces coming,
     // then place them with the window's keys.
@@ -399,13 +420,13 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     int lines = 0;
     for (int round = 0; round < 4 && lines < 1; ++round) {
         const std::string sofar = testsupport::readFile(script);
-        const long frame = lastScan(sofar) + 1;
+        const long frame = ruleScans(sofar).back() + 1;
         testsupport::TempDir io;
         testsupport::writeFile(io / "sofar.txt", sofar);
-        testsupport::RunResult seen = testsupport::runBlokfal(
+        testsupport::RunResult headless = testsupport::runBlokfal(
             {"--headless", "--input", io / "sofar.txt", "--clock-ms", recordedClock(sofar),
              "--sdmc", io / "sd", "--draw-log", std::to_string(frame) + ":" + (io / "log")});
-        ASSERT_EQ(seen.status, 0) << seen.err;
+        ASSERT_EQ(headless.status, 0) << headless.err;
         const gameplay::Screen screen =
             gameplay::read(testsupport::splitLines(testsupport::readFile(io / "log")));
         ASSERT_EQ(screen.previews.size(), 5u) << "no sprint on screen in round " << round;
@@ -413,20 +434,20 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
         board[0] = board[1] = {}; // the falling piece, at its spawn
         for (const auto& piece : gameplay::placements(
                  board, std::string(1, screen.current) + screen.previews, 1, lines, &expected)) {
-            for (const std::string& press : piece) {
-                ASSERT_TRUE(key(keys.at(press)));
+            for (const std::string& button : piece) {
+                ASSERT_TRUE(press(keys.at(button)));
             }
         }
     }
     ASSERT_GE(lines, 1);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(press("a")); // a frame after the finish
     kill(game, SIGTERM);
     ASSERT_EQ(waitFor(game, 10000ms), 0) << stderrText();
 
     const std::string session = testsupport::readFile(script);
     EXPECT_NE(session.find("\nkbd 1\n"), std::string::npos) << session;
     testsupport::TempDir again;
-    const long frames = lastScan(session) + 1;
+    const long frames = ruleScans(session).back() + 1;
     testsupport::RunResult rerun = testsupport::runBlokfal(
         {"--headless", "--input", script, "--clock-ms", recordedClock(session), "--sdmc",
          again / "sd", "--draw-log", std::to_string(frames) + ":" + (again / "last")});
