@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <vector>
 
 #include "config/mpack.h"
 #include "config/savefile.h"
@@ -66,45 +67,16 @@ bool Replays::save(Replay const& replay) {
     return true;
 }
 
-bool Replays::readFile(char const* path, size_t limit, String& bytes, String& why) {
-    FILE* file = devFopen(path, "rb");
-    if (file == nullptr) {
-        why = String(sdscatprintf(sdsempty(), "it cannot be opened: %s", std::strerror(errno)));
-        return false;
-    }
-    sds data = sdsempty();
-    char chunk[4096];
-    size_t n = 0;
-    bool tooLarge = false;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (sdslen(data) + n > limit) {
-            tooLarge = true;
-            break;
-        }
-        data = sdscatlen(data, chunk, n);
-    }
-    // A folder opens too; only reading it fails.
-    bool const failed = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes = String(data);
-    if (tooLarge) {
-        why = String("it is larger than any replay");
-        return false;
-    }
-    if (failed) {
-        why = String("it cannot be read");
-        return false;
-    }
-    return true;
-}
-
 Replay::Decoded Replays::load(SavedGame const& record, Replay& out, String& why) {
     String const path = pathOf(record);
-    String bytes;
-    if (!readFile(path.c_str(), Replay::MAX_FILE_SIZE, bytes, why)) {
+    std::vector<char> bytes;
+    if (devReadFile(path.c_str(), Replay::MAX_FILE_SIZE, bytes) != 0) {
+        why = String(errno == EFBIG    ? "it is larger than any replay"
+                     : errno == EINVAL ? "it is not a regular file"
+                                       : std::strerror(errno));
         return Replay::Decoded::MALFORMED;
     }
-    Replay::Decoded const decoded = Replay::decode(bytes.c_str(), bytes.size(), out, why);
+    Replay::Decoded const decoded = Replay::decode(bytes.data(), bytes.size(), out, why);
     if (decoded == Replay::Decoded::OK &&
         (!sameBits(out.record.time, record.time) || out.record.date != record.date ||
          out.record.lines != record.lines)) {

@@ -31,7 +31,4 @@ public:
         absl::flat_hash_set<String, StringHash, StringEq> names;
     };
     static Index index();
-
-    // Reads a whole file of at most `limit` bytes; false when it cannot be read or is larger.
-    static bool readFile(char const* path, size_t limit, String& bytes, String& why);
 };

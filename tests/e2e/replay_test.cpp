@@ -248,6 +248,7 @@ TEST_F(SprintReplay, FilesThatAreNoReplayGiveOneLineAndStatusTwo) {
         bool folder;
         bool missing;
         char const* says;
+        char const* at = nullptr; // a path of its own instead of a written file
     } const cases[] = {
         {"truncated", bytes.substr(0, bytes.size() / 2), false, false, "truncated"},
         {"empty", "", false, false, "truncated"},
@@ -257,14 +258,16 @@ TEST_F(SprintReplay, FilesThatAreNoReplayGiveOneLineAndStatusTwo) {
         {"a folder", "", true, false, "cannot read"},
         {"no file", "", false, true, "cannot read"},
         {"larger than any replay", std::string((16u << 20) + 1, '\0'), false, false, "larger"},
+        {"a device", "", false, false, "not a regular file", "/dev/zero"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir io;
-        std::string const path = io / "replay.mp";
-        if (c.folder) {
+        std::string const path = c.at != nullptr ? c.at : io / "replay.mp";
+        bool const written = c.at == nullptr && !c.missing;
+        if (written && c.folder) {
             testsupport::makeDirs(path);
-        } else if (!c.missing) {
+        } else if (written) {
             testsupport::writeFile(path, c.bytes);
         }
         RunResult r = verify(path);

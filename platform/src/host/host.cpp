@@ -128,27 +128,18 @@ void removeVerifyFolder() {
 }
 
 bool readReplayFile(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "blokfal: %s: cannot read: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    char chunk[65536];
-    size_t n = 0;
-    while (bytes.size() <= MAX_REPLAY_BYTES && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.append(chunk, n);
-    }
-    // A folder opens too; only reading it fails.
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        std::fprintf(stderr, "blokfal: %s: cannot read it\n", path.c_str());
-        return false;
-    }
-    if (bytes.size() > MAX_REPLAY_BYTES) {
+    std::vector<char> read;
+    const int failure = platform::readRegularFile(path, MAX_REPLAY_BYTES, read);
+    if (failure == EFBIG) {
         std::fprintf(stderr, "blokfal: %s: not a replay: larger than any replay\n", path.c_str());
         return false;
     }
+    if (failure != 0) {
+        std::fprintf(stderr, "blokfal: %s: cannot read: %s\n", path.c_str(),
+                     failure == EINVAL ? "not a regular file" : std::strerror(failure));
+        return false;
+    }
+    bytes.assign(read.begin(), read.end());
     return true;
 }
 
