@@ -162,8 +162,11 @@ protected:
         return long(p[2]) << 16 | long(p[1]) << 8 | p[0]; // least significant byte first
     }
     // Waits until the window shows that colour there.
+    // Waits (up to 30 s: a loaded machine under a sanitizer is slow) until the window
+    // shows that colour there.
     bool shows(int x, int y, long colour) {
-        for (int i = 0; i < 300; ++i) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end) {
             if (bottomPixel(x, y) == colour) {
                 return true;
             }
@@ -190,13 +193,23 @@ protected:
                           INPUT_FIELD = 0x1E202F;
     // Main menu → settings → key bindings → the first binding button: a capture waits,
     // and no frame is drawn until it ends, so the button stays shown held.
-    bool startACapture(pid_t game) {
-        return tap(game, 160, 125) && shows(16, 36, INPUT_FIELD) && tap(game, 242, 50) &&
-               shows(12, 17, BUTTON) && tap(game, 50, 27) && shows(12, 17, BUTTON_HELD);
+    // Returns the step that failed, or "" when the capture waits.
+    std::string startACapture(pid_t game) {
+        if (!tap(game, 160, 125) || !shows(16, 36, INPUT_FIELD)) {
+            return "the settings page";
+        }
+        if (!tap(game, 242, 50) || !shows(12, 17, BUTTON)) {
+            return "the key binding screen";
+        }
+        if (!tap(game, 50, 27) || !shows(12, 17, BUTTON_HELD)) {
+            return "the capture";
+        }
+        return "";
     }
     // Waits until the game shows its main menu (the settings button), or gives up.
     bool started(pid_t game) {
-        for (int i = 0; i < 300 && waitFor(game, 0ms) == -1; ++i) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end && waitFor(game, 0ms) == -1) {
             if (bottomPixel(113, 103) == BUTTON) {
                 return true;
             }
@@ -249,7 +262,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         ASSERT_GT(game, 0);
         ASSERT_TRUE(started(game));
         const std::string before = testsupport::readFile(keybinds);
-        ASSERT_TRUE(startACapture(game));
+        ASSERT_EQ(startACapture(game), "") << "did not reach it";
         ASSERT_TRUE(xdotool({"key", "z"}));
         ASSERT_TRUE(shows(12, 17, BUTTON)); // frames again: the capture has ended
         ASSERT_TRUE(tap(game, 47, 210));    // save, back on the settings page
@@ -264,7 +277,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         pid_t game = startGame();
         ASSERT_GT(game, 0);
         ASSERT_TRUE(started(game));
-        ASSERT_TRUE(startACapture(game));
+        ASSERT_EQ(startACapture(game), "") << "did not reach it";
         EXPECT_EQ(waitFor(game, 500ms), -1) << "the capture ended by itself";
         EXPECT_EQ(bottomPixel(12, 17), BUTTON_HELD);
         kill(game, SIGTERM);
