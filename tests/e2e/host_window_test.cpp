@@ -22,6 +22,7 @@
 #include "config/mpack.h"
 #include "e2e/gameplay_plan.h"
 #include "support/logfile.h"
+#include "support/picture.h"
 #include "support/support.h"
 
 extern char** environ;
@@ -136,30 +137,60 @@ protected:
         return pid > 0 && waitFor(pid, 10000ms) == 0;
     }
     bool xdotool(const std::vector<std::string>& args) { return x11("/usr/bin/xdotool", args); }
-    // The colour (0xRRGGBB) the window shows at a bottom-screen pixel at scale 1 (the
-    // bottom screen sits centred under the top one), read from an xwd dump; -1 if none.
-    long bottomPixel(int x, int y) {
-        const std::string dump = err.path() + "/window.xwd";
-        if (!x11("/usr/bin/xwd", {"-silent", "-name", "Blokfal", "-out", dump})) {
-            return -1;
+    // The window's pixels as 0xRRGGBB, read from an xwd dump.
+    struct WindowPicture {
+        size_t width = 0, height = 0;
+        std::string dump;
+        size_t first = 0, bytesPerPixel = 0, bytesPerLine = 0;
+        long at(size_t x, size_t y) const {
+            const size_t i = first + y * bytesPerLine + x * bytesPerPixel;
+            if (x >= width || y >= height || bytesPerPixel < 3 || i + 3 > dump.size()) {
+                return -1;
+            }
+            const auto* p = reinterpret_cast<const unsigned char*>(dump.data()) + i;
+            return long(p[2]) << 16 | long(p[1]) << 8 | p[0]; // least significant byte first
         }
-        const std::string d = testsupport::readFile(dump);
+    };
+    // Width 0 when the window cannot be read.
+    WindowPicture windowPicture() {
+        WindowPicture w;
+        const std::string path = err.path() + "/window.xwd";
+        if (!x11("/usr/bin/xwd", {"-silent", "-name", "Blokfal", "-out", path})) {
+            return w;
+        }
+        w.dump = testsupport::readFile(path);
+        if (w.dump.size() < 100) {
+            return w;
+        }
         auto field = [&](size_t i) {
-            const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+            const auto* p = reinterpret_cast<const unsigned char*>(w.dump.data()) + 4 * i;
             return u_int32_t(p[0]) << 24 | u_int32_t(p[1]) << 16 | u_int32_t(p[2]) << 8 | p[3];
         };
-        if (d.size() < 100) {
+        w.width = field(4);
+        w.height = field(5);
+        w.bytesPerPixel = field(11) / 8;
+        w.bytesPerLine = field(12);
+        w.first = field(0) + field(19) * 12;
+        return w;
+    }
+    // The colour the window shows at a bottom-screen pixel at scale 1 (the bottom screen
+    // sits centred under the top one); -1 if none.
+    long bottomPixel(int x, int y) { return windowPicture().at(40 + x, 240 + y); }
+    // Window pixels unlike the screenshot scaled by `scale` (nearest); -1 if unreadable.
+    long differences(const testsupport::Picture& shot, int scale) {
+        const WindowPicture w = windowPicture();
+        if (w.width < size_t(shot.width() * scale) || w.height < size_t(shot.height() * scale)) {
             return -1;
         }
-        const size_t header = field(0), width = field(4), height = field(5),
-                     bytesPerPixel = field(11) / 8, bytesPerLine = field(12), colours = field(19);
-        const size_t px = 40 + x, py = 240 + y;
-        const size_t at = header + colours * 12 + py * bytesPerLine + px * bytesPerPixel;
-        if (px >= width || py >= height || bytesPerPixel < 3 || at + 3 > d.size()) {
-            return -1;
+        long wrong = 0;
+        for (int y = 0; y < shot.height() * scale; ++y) {
+            for (int x = 0; x < shot.width() * scale; ++x) {
+                const uint32_t c = shot.at(x / scale, y / scale); // 0xAABBGGRR
+                const long want = long(c & 0xFF) << 16 | long(c & 0xFF00) | long(c >> 16 & 0xFF);
+                wrong += w.at(size_t(x), size_t(y)) != want;
+            }
         }
-        const auto* p = reinterpret_cast<const unsigned char*>(d.data()) + at;
-        return long(p[2]) << 16 | long(p[1]) << 8 | p[0]; // least significant byte first
+        return wrong;
     }
     // Waits until the window shows that colour there.
     // Waits (up to 30 s: a loaded machine under a sanitizer is slow) until the window
@@ -175,10 +206,10 @@ protected:
         return false;
     }
     // A tap on the bottom screen, held for a few frames.
-    bool tap(pid_t game, int x, int y) {
+    bool tap(pid_t game, int x, int y, int scale = 1) {
         return xdotool({"search", "--sync", "--pid", std::to_string(game), "--name", "Blokfal",
-                        "mousemove", "--window", "%1", std::to_string(40 + x),
-                        std::to_string(240 + y)}) &&
+                        "mousemove", "--window", "%1", std::to_string((40 + x) * scale),
+                        std::to_string((240 + y) * scale)}) &&
                xdotool({"mousedown", "1"}) && (std::this_thread::sleep_for(100ms), true) &&
                xdotool({"mouseup", "1"});
     }
@@ -223,6 +254,59 @@ protected:
     std::string display;
     testsupport::TempDir sd, err;
 };
+
+// The GPU driver's libraries, which a window shown through its own surface never loads.
+std::vector<std::string> gpuLibraries(pid_t pid) {
+    std::vector<std::string> found;
+    for (const std::string& line :
+         testsupport::splitLines(testsupport::readFile("/proc/" + std::to_string(pid) + "/maps"))) {
+        for (const char* lib :
+             {"libGL", "libEGL", "libGLX", "_dri.so", "libgallium", "libvulkan"}) {
+            if (line.find(lib) != std::string::npos) {
+                found.push_back(line.substr(line.rfind(' ') + 1));
+            }
+        }
+    }
+    return found;
+}
+
+// The window shows exactly the headless picture at scale 2, before and after a tap that
+// changes part of it, and no GPU driver is loaded for it.
+TEST_F(HostWindow, ShowsTheHeadlessPictureScaledWithoutAGpu) {
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool or xwd is not installed";
+    }
+    testsupport::TempDir shots;
+    testsupport::writeFile(shots / "script", "5 touch 47 210\n6\n");
+    testsupport::RunResult headless = testsupport::runBlokfal(
+        {"--headless", "--input", shots / "script", "--frames", "8", "--screenshot",
+         "3:" + shots / "menu.png", "--screenshot", "8:" + shots / "records.png", "--sdmc",
+         shots / "sd", "--romfs", testsupport::buildRomfs()});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    testsupport::Picture menu(shots / "menu.png"), records(shots / "records.png");
+    ASSERT_TRUE(menu.ok() && records.ok());
+
+    pid_t game = startGame({"--scale", "2"});
+    ASSERT_GT(game, 0);
+    // The main menu stands still: once the window shows it, it matches to the pixel.
+    long wrong = -1;
+    for (int i = 0; i < 300 && wrong != 0 && waitFor(game, 0ms) == -1; ++i) {
+        wrong = differences(menu, 2);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(wrong, 0) << "the window unlike the headless main menu at scale 2";
+    EXPECT_EQ(gpuLibraries(game), std::vector<std::string>{});
+    // The records screen: only what changed is sent, and the window matches again.
+    ASSERT_TRUE(tap(game, 47, 210, 2));
+    wrong = -1;
+    for (int i = 0; i < 300 && wrong != 0 && waitFor(game, 0ms) == -1; ++i) {
+        wrong = differences(records, 2);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(wrong, 0) << "the window unlike the headless records screen at scale 2";
+    kill(game, SIGTERM);
+    EXPECT_EQ(waitFor(game, 10000ms), 0) << stderrText();
+}
 
 TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
     for (int sig : {SIGTERM, SIGINT}) {

@@ -1,5 +1,6 @@
-// The windowed backend: the canvas shown in a resizable window, real time, paced to
-// 60 Hz, input from keyboard, controllers and mouse, and the modal keypad.
+// The windowed backend: the canvas shown in a resizable window through its own surface
+// (no GPU context), real time, paced to 60 Hz, input from keyboard, controllers and
+// mouse, and the modal keypad.
 #include "window/window.h"
 
 #include <SDL.h>
@@ -17,6 +18,7 @@
 #include "render/canvas.h"
 #include "window/keymap.h"
 #include "window/keypad.h"
+#include "window/presenter.h"
 
 namespace platform {
 
@@ -24,14 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
-// When presents block (vsync), the limiter only holds frames that come in this early, so
-// the display's own rhythm decides and a slightly fast display cannot cause a skip.
-constexpr double VSYNC_BLOCK_MS = 2.0;
-constexpr auto VSYNC_SLACK = std::chrono::milliseconds(4);
-
-struct Placement {
-    float x = 0, y = 0, scale = 1; // output pixels
-};
 
 class WindowBackend : public Backend {
 public:
@@ -53,9 +47,8 @@ public:
 
 private:
     void handle(const SDL_Event& e);
-    void present();
-    void pace(bool presented);
-    Placement placement() const;
+    void present(int rowBegin = 0, int rowEnd = CANVAS_H);
+    void pace();
     // Window coordinates to a bottom-screen pixel; false off the bottom screen.
     bool toTouch(int wx, int wy, u16& px, u16& py) const;
 
@@ -63,14 +56,11 @@ private:
     const u64 wallStart;
     const int scale;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::unique_ptr<Presenter> presenter;
     Canvas canvas;
-    Frame shown;         // the last frame drawn onto the canvas
-    bool stale = true;   // the canvas must be uploaded and presented
+    Frame shown;         // the lists last drawn onto the canvas
     bool closed = false; // the window was closed
-    bool vsyncFlag = false;
-    double presentMs = 0; // running average of the time a present blocks
+    bool shownOnce = false;
     Clock::time_point deadline{};
 
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -82,35 +72,27 @@ private:
 };
 
 bool WindowBackend::open(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string(driver) == "x11") {
+        // X11 takes the surface through shared memory; left alone, SDL would put a GPU
+        // renderer (and its driver's libraries) behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    // Hidden until the first picture is ready: one map, and never an empty window.
     window = SDL_CreateWindow("Blokfal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              CANVAS_W * scale, CANVAS_H * scale, SDL_WINDOW_RESIZABLE);
+                              CANVAS_W * scale, CANVAS_H * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window, CANVAS_W / 2, CANVAS_H / 2);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
-        error = std::string("cannot render into the window: ") + SDL_GetError();
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        vsyncFlag = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    }
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                CANVAS_W, CANVAS_H);
-    if (texture == nullptr) {
-        error = std::string("cannot create the screen texture: ") + SDL_GetError();
-        return false;
-    }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    presenter = std::make_unique<Presenter>(window);
     SDL_StopTextInput();
-    present();
     audio.start();
     return true;
 }
@@ -121,14 +103,7 @@ void WindowBackend::close() {
         SDL_GameControllerClose(pad);
     }
     pads.clear();
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
-    }
+    presenter.reset();
     if (window != nullptr) {
         SDL_DestroyWindow(window);
         window = nullptr;
@@ -186,11 +161,18 @@ void WindowBackend::handle(const SDL_Event& e) {
         }
         break;
     case SDL_WINDOWEVENT:
-        stale = true;
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        stale = true;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (presenter) {
+                presenter->invalidate();
+            }
+            break;
+        default:
+            break;
+        }
         break;
     default:
         break;
@@ -228,32 +210,18 @@ InputSample WindowBackend::scan(long) {
     return s;
 }
 
-Placement WindowBackend::placement() const {
-    int ow = CANVAS_W * scale, oh = CANVAS_H * scale;
-    if (renderer != nullptr) {
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    }
-    // The largest whole factor that fits; a fraction only when the window is smaller
-    // than the screens themselves.
-    const float fit = std::min(float(ow) / CANVAS_W, float(oh) / CANVAS_H);
-    Placement p;
-    p.scale = fit >= 1 ? std::floor(fit) : fit;
-    p.x = std::round((float(ow) - CANVAS_W * p.scale) / 2);
-    p.y = std::round((float(oh) - CANVAS_H * p.scale) / 2);
-    return p;
-}
-
 bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
-    if (window == nullptr || renderer == nullptr) {
+    if (window == nullptr || !presenter) {
         return false;
     }
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    const Placement p = placement();
-    const float cx = (float(wx) * float(ow) / float(std::max(ww, 1)) - p.x) / p.scale;
-    const float cy = (float(wy) * float(oh) / float(std::max(wh, 1)) - p.y) / p.scale;
-    const float bx = std::floor(cx) - BOTTOM_X, by = std::floor(cy) - BOTTOM_Y;
+    SDL_GetWindowSizeInPixels(window, &ow, &oh);
+    const Placement p = presenter->placement();
+    // The centre of the window pixel under the pointer, in output pixels.
+    const int cx = p.canvasX((float(wx) + 0.5f) * float(ow) / float(std::max(ww, 1)));
+    const int cy = p.canvasY((float(wy) + 0.5f) * float(oh) / float(std::max(wh, 1)));
+    const int bx = cx - BOTTOM_X, by = cy - BOTTOM_Y;
     if (bx < 0 || by < 0 || bx >= 320 || by >= 240) {
         return false;
     }
@@ -262,52 +230,50 @@ bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
     return true;
 }
 
-void WindowBackend::present() {
-    if (renderer == nullptr) {
+void WindowBackend::present(int rowBegin, int rowEnd) {
+    if (!presenter) {
         return;
     }
-    SDL_UpdateTexture(texture, nullptr, canvas.pixels().data(), CANVAS_W * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const Placement p = placement();
-    const SDL_FRect dst{p.x, p.y, CANVAS_W * p.scale, CANVAS_H * p.scale};
-    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-    const auto before = Clock::now();
-    SDL_RenderPresent(renderer);
-    const auto after = Clock::now();
-    presentMs =
-        presentMs * 0.9 + std::chrono::duration<double, std::milli>(after - before).count() * 0.1;
-    stale = false;
+    if (!shownOnce) {
+        SDL_ShowWindow(window); // waits for the map, so the picture is not lost
+        shownOnce = true;
+        presenter->invalidate();
+    }
+    presenter->present(canvas, rowBegin, rowEnd);
 }
 
-void WindowBackend::pace(bool presented) {
+void WindowBackend::pace() {
     const auto now = Clock::now();
     deadline += FRAME;
     if (deadline + FRAME < now || deadline > now + 2 * FRAME) {
         deadline = now; // fell behind (or the first frame): start over from here
         return;
     }
-    const bool vsync = presented && vsyncFlag && presentMs > VSYNC_BLOCK_MS;
-    std::this_thread::sleep_until(vsync ? deadline - VSYNC_SLACK : deadline);
+    std::this_thread::sleep_until(deadline);
 }
 
 void WindowBackend::frameEnd(const Frame& frame, long) {
     if (window == nullptr) {
         return;
     }
-    // An idle screen redraws the same picture every frame: nothing to render then.
-    const bool same = frame == shown && frame.top.coversTarget() && frame.bottom.coversTarget();
-    if (!same) {
+    // An idle screen redraws the same picture every frame: a list equal to the one
+    // drawn before that covers its screen would paint the same pixels again.
+    int rowBegin = CANVAS_H, rowEnd = 0;
+    if (!(frame.top == shown.top && frame.top.coversTarget())) {
         canvas.draw(frame.top);
+        shown.top = frame.top;
+        rowBegin = 0;
+        rowEnd = BOTTOM_Y;
+    }
+    if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
         canvas.draw(frame.bottom);
-        shown = frame;
-        stale = true;
+        shown.bottom = frame.bottom;
+        rowBegin = std::min(rowBegin, BOTTOM_Y);
+        rowEnd = CANVAS_H;
     }
-    const bool presenting = stale;
-    if (presenting) {
-        present();
-    }
-    pace(presenting);
+    // Window events may ask for a whole redraw even when nothing was drawn.
+    present(rowBegin, rowEnd);
+    pace();
 }
 
 KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {

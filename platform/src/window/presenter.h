@@ -1,0 +1,68 @@
+// Showing the canvas in the window without a GPU: scaled on the CPU into the window's own
+// surface (X11 shared memory, or whatever SDL offers), sending only what changed.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "render/canvas.h"
+
+namespace platform {
+
+// Where the canvas sits in the window's output pixels.
+struct Placement {
+    int x = 0, y = 0, w = CANVAS_W, h = CANVAS_H;
+    // Canvas column or row under an output coordinate (nearest, pixel centres); may lie
+    // outside the canvas.
+    int canvasX(float ox) const;
+    int canvasY(float oy) const;
+};
+
+// The largest whole scale that fits the output, centred; a fraction only when the
+// output is smaller than the canvas itself.
+Placement placeCanvas(int outW, int outH);
+
+class Presenter {
+public:
+    explicit Presenter(SDL_Window* window) : window(window) {}
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Shows canvas rows [rowBegin, rowEnd) where they differ from what the window shows.
+    // False when the window has no surface to draw into.
+    bool present(const Canvas& canvas, int rowBegin = 0, int rowEnd = CANVAS_H);
+    // The window lost its pixels or changed size: the next present redraws everything.
+    void invalidate() { whole = true; }
+    // The placement of the last present (or of the window's size before the first).
+    Placement placement() const;
+
+private:
+    struct Band {
+        int row0, row1, col0, col1; // canvas rows and columns, ends exclusive
+    };
+    static constexpr size_t MAX_BANDS = 32;
+
+    SDL_Surface* target(); // the surface scaled into (the window's, or a 32-bit stand-in)
+    void layout(int outW, int outH);
+    void scale(const Canvas& canvas, const Band& band, SDL_Surface* into);
+    // Adds the canvas rows that changed to the bands and remembers them as shown.
+    void diff(const Canvas& canvas, int rowBegin, int rowEnd);
+
+    SDL_Window* window;
+    SDL_Surface* surface = nullptr; // the window's surface at the last present
+    int surfaceW = 0, surfaceH = 0;
+    SDL_Surface* standIn = nullptr; // 32-bit copy when the window's pixels are not
+    Placement place;
+    bool whole = true;
+    std::vector<u8> shown = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4, 0);
+    std::vector<int> colOf, rowOf;       // output column/row -> canvas column/row
+    std::vector<int> colStart, rowStart; // canvas column/row -> first output one
+    std::array<Band, MAX_BANDS> bands{};
+    size_t bandCount = 0;
+    std::array<SDL_Rect, MAX_BANDS> rects{};
+};
+
+} // namespace platform
