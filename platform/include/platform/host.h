@@ -61,6 +61,9 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
 // Headless set-up with the given folders and no script; virtual clock at 0, osGetTime
 // at clockMs, local time in UTC; aptMainLoop stays true. May be called again to start over.
 void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs = 0);
+// As initForTest, but each frame's lists are drawn onto the canvas at its end, both
+// screens in full, as the window would (for benchmarks of whole frames).
+void initForBenchmark(const std::string& sdmc, const std::string& romfs);
 // What hidScanInput latches from the next scan on (until the next call): held buttons
 // and an optional touch (KEY_TOUCH is added while touched).
 void setNextScan(u32 held, bool touched = false, u16 x = 0, u16 y = 0);

@@ -35,7 +35,6 @@ void Device::install(std::unique_ptr<Backend> backend) {
     playback.store(nullptr);
     draw = DrawCore{};
     framesEnded = 0;
-    lastFrame = Frame{};
     halted.store(false);
     quit.store(false);
     closingPressed = false;
@@ -114,9 +113,9 @@ void Device::endFrame() {
     if (!audioLive) {
         audio.mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE);
     }
-    lastFrame = draw.endFrame();
+    const Frame& ended = draw.endFrame();
     ++framesEnded;
-    current->frameEnd(lastFrame, framesEnded);
+    current->frameEnd(ended, framesEnded);
 }
 
 } // namespace platform

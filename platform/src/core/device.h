@@ -53,7 +53,7 @@ public:
     void soundStarted(int channel, const char* name);
     const std::vector<std::string>& soundLines() const { return sounds; }
     long framesEnded = 0;
-    Frame lastFrame;
+    const Frame& lastFrame() const { return draw.last(); }
 
 private:
     Device();

@@ -21,17 +21,34 @@ Command clearCommand(u32 color) {
     return c;
 }
 
-void sortList(TargetList& list) {
-    std::stable_sort(list.commands.begin(), list.commands.end(),
-                     [](const Command& a, const Command& b) {
-                         const float inf = -std::numeric_limits<float>::infinity();
-                         float ka = a.kind == CommandKind::Clear ? inf : a.depth;
-                         float kb = b.kind == CommandKind::Clear ? inf : b.depth;
-                         return ka < kb;
-                     });
+// Clears come first, whatever their depth.
+float sortKey(const Command& c) {
+    return c.kind == CommandKind::Clear ? -std::numeric_limits<float>::infinity() : c.depth;
 }
 
 } // namespace
+
+// Lists mostly arrive in depth order: then nothing moves. Otherwise a sort of
+// (depth, position) pairs, whose ties keep call order, and one pass of moves.
+void DrawCore::sortList(TargetList& list) {
+    std::vector<Command>& commands = list.commands;
+    const bool inOrder =
+        std::is_sorted(commands.begin(), commands.end(),
+                       [](const Command& a, const Command& b) { return sortKey(a) < sortKey(b); });
+    if (inOrder) {
+        return;
+    }
+    order.clear();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        order.emplace_back(sortKey(commands[i]), u32(i));
+    }
+    std::sort(order.begin(), order.end());
+    sorted.clear();
+    for (const auto& [key, index] : order) {
+        sorted.push_back(std::move(commands[index]));
+    }
+    commands.swap(sorted);
+}
 
 void DrawCore::beginFrame() {
     if (building) {
@@ -39,7 +56,10 @@ void DrawCore::beginFrame() {
     }
     building = true;
     used = 0;
-    frame = Frame{};
+    for (TargetList* list : {&frame.top, &frame.bottom}) {
+        list->commands.clear();
+        list->glyphs.clear();
+    }
     for (const auto& [target, color] : pendingClears) {
         listFor(frame, target).commands.push_back(clearCommand(color));
     }
@@ -139,12 +159,13 @@ bool DrawCore::text(const C2D_Text& text, u32 flags, float x, float y, float z, 
     return true;
 }
 
-Frame DrawCore::endFrame() {
+const Frame& DrawCore::endFrame() {
     building = false;
     current = nullptr;
     sortList(frame.top);
     sortList(frame.bottom);
-    return std::move(frame);
+    std::swap(frame, done);
+    return done;
 }
 
 void DrawCore::forget(C3D_RenderTarget* target) {

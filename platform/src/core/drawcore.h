@@ -22,18 +22,27 @@ public:
     bool text(const C2D_Text& text, u32 flags, float x, float y, float z, float sx, float sy,
               u32 color);
     // Ends the frame: both lists, each stably sorted by depth with the clears first.
-    Frame endFrame();
+    // Valid until the next frame ends (storage is reused, so a steady frame allocates
+    // nothing).
+    const Frame& endFrame();
+    // The most recently ended frame.
+    const Frame& last() const { return done; }
     // A deleted target's pending clears and selection are dropped.
     void forget(C3D_RenderTarget* target);
 
 private:
     TargetList* selected();
     bool take(size_t objects);
+    void sortList(TargetList& list);
 
     bool building = false;
     C3D_RenderTarget* current = nullptr;
     std::vector<std::pair<C3D_RenderTarget*, u32>> pendingClears;
-    Frame frame;
+    Frame frame; // being built
+    Frame done;  // the last one ended
+    // Sort scratch, kept across frames.
+    std::vector<std::pair<float, u32>> order;
+    std::vector<Command> sorted;
     size_t maxObjects = 4096;
     size_t used = 0;
 };

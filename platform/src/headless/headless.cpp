@@ -103,6 +103,14 @@ void HeadlessBackend::frameEnd(const Frame& frame, long number) {
             std::fprintf(stderr, "blokfal: cannot write draw log %s\n", path.c_str());
         }
     }
+    if (config.drawEachFrame) {
+        if (!canvas) {
+            canvas = std::make_unique<Canvas>();
+        }
+        canvas->draw(frame.top);
+        canvas->draw(frame.bottom);
+        return;
+    }
     keepForScreenshots(frame, number);
 }
 

@@ -16,10 +16,11 @@ namespace platform {
 class Canvas;
 
 struct HeadlessConfig {
-    bool test = false;     // in-process tests: never ends, input from setNext()
-    u64 clockMs = 0;       // wall clock at start
-    long frames = -1;      // end after this frame; -1: by the script
-    bool scripted = false; // a script was given
+    bool test = false;          // in-process tests: never ends, input from setNext()
+    bool drawEachFrame = false; // every frame drawn onto the canvas at its end, as shown
+    u64 clockMs = 0;            // wall clock at start
+    long frames = -1;           // end after this frame; -1: by the script
+    bool scripted = false;      // a script was given
     InputScript script;
     std::vector<std::pair<long, std::string>> screenshots;
     std::vector<std::pair<long, std::string>> drawLogs;

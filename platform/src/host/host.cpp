@@ -291,17 +291,30 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
     return status;
 }
 
-void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs) {
+namespace {
+
+void initInProcess(const std::string& sdmc, const std::string& romfs, u64 clockMs, bool draw) {
     setFolders(sdmc, romfs);
     pinTimeZone();
     platform::HeadlessConfig config;
     config.test = true;
+    config.drawEachFrame = draw;
     config.clockMs = clockMs;
     auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
     state().headless = backend.get();
     Device::get().install(std::move(backend));
     Device::get().openSoundLog("", true);
     state().running = true;
+}
+
+} // namespace
+
+void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs) {
+    initInProcess(sdmc, romfs, clockMs, false);
+}
+
+void initForBenchmark(const std::string& sdmc, const std::string& romfs) {
+    initInProcess(sdmc, romfs, 0, true);
 }
 
 void setNextScan(u32 held, bool touched, u16 x, u16 y) {
@@ -322,7 +335,7 @@ bool writeScreenshot(const std::string& path) {
 }
 
 std::vector<std::string> lastFrameLog() {
-    return platform::formatFrame(Device::get().lastFrame);
+    return platform::formatFrame(Device::get().lastFrame());
 }
 
 long framesEnded() {

@@ -7,7 +7,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/font.h"
 #include "platform/c2d.h"
@@ -48,11 +50,26 @@ void span(float from, float to, int limit, int& first, int& end) {
     end = pixel(to);
 }
 
+// A colour's bytes in canvas order (R, G, B, A), as one word to copy.
+u32 canvasWord(u8 r, u8 g, u8 b, u8 a) {
+    const u8 bytes[4] = {r, g, b, a};
+    u32 word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// `count` pixels from p on, all one word.
+void fillPixels(u8* p, int count, u32 word) {
+    for (int i = 0; i < count; ++i, p += 4) {
+        std::memcpy(p, &word, 4);
+    }
+}
+
 } // namespace
 
 Canvas::Canvas() : rgba(size_t(CANVAS_W) * CANVAS_H * 4, 0) {}
 
-void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
+inline void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
     if (a == 0) {
         return;
     }
@@ -75,6 +92,14 @@ void Canvas::fill(const Area& area, const Command& c) {
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
+    if (alpha(c.color) == 255) {
+        const u32 word = canvasWord(red(c.color), green(c.color), blue(c.color), 255);
+        for (int y = y0; y < y1; ++y) {
+            fillPixels(&rgba[(size_t(area.y + y) * CANVAS_W + size_t(area.x + x0)) * 4], x1 - x0,
+                       word);
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
@@ -95,20 +120,33 @@ void Canvas::image(const Area& area, const Command& c) {
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
+    // Source columns once per command, a source row's tinted colours once per row.
+    std::array<int, CANVAS_W> columns;
+    for (int x = x0; x < x1; ++x) {
+        const int u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
+        columns[size_t(x)] = std::clamp(u, 0, img.width - 1);
+    }
+    texels.resize(size_t(img.width) * 4);
+    int lastV = -1;
     for (int y = y0; y < y1; ++y) {
         int v = int(std::floor((float(y) + 0.5f - c.y) / c.h * float(img.height)));
         v = std::clamp(v, 0, img.height - 1);
-        for (int x = x0; x < x1; ++x) {
-            int u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
-            u = std::clamp(u, 0, img.width - 1);
-            const u8* s = &img.rgba[(size_t(v) * img.width + u) * 4];
-            u8 rgb[3] = {s[0], s[1], s[2]};
-            if (blendBy > 0) {
+        if (v != lastV) {
+            lastV = v;
+            const u8* s = &img.rgba[size_t(v) * img.width * 4];
+            for (int u = 0; u < img.width; ++u, s += 4) {
+                u8* t = &texels[size_t(u) * 4];
                 for (int k = 0; k < 3; ++k) {
-                    rgb[k] = u8(std::lround(float(s[k]) * (1 - blendBy) + tint[k] * blendBy));
+                    t[k] = blendBy > 0
+                               ? u8(std::lround(float(s[k]) * (1 - blendBy) + tint[k] * blendBy))
+                               : s[k];
                 }
+                t[3] = u8(mul255(s[3], tintAlpha));
             }
-            blend(area.x + x, area.y + y, rgb[0], rgb[1], rgb[2], u8(mul255(s[3], tintAlpha)));
+        }
+        for (int x = x0; x < x1; ++x) {
+            const u8* t = &texels[size_t(columns[size_t(x)]) * 4];
+            blend(area.x + x, area.y + y, t[0], t[1], t[2], t[3]);
         }
     }
 }
@@ -162,22 +200,31 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
         int x0, x1, y0, y1;
         span(gx, gx + float(g.w) * c.sx, area.w, x0, x1);
         span(gy, gy + float(g.h) * c.sy, area.h, y0, y1);
-        auto at = [&](int u, int v) -> float {
-            if (u < 0 || v < 0 || u >= g.w || v >= g.h) {
-                return 0;
-            }
-            return g.alpha[size_t(v) * g.w + u];
+        // Source columns and weights once per glyph; rows outside the bitmap read as 0.
+        std::array<int, CANVAS_W> us;
+        std::array<float, CANVAS_W> tus;
+        for (int x = x0; x < x1; ++x) {
+            const float fu = (float(x) + 0.5f - gx) / c.sx - 0.5f;
+            us[size_t(x)] = int(std::floor(fu));
+            tus[size_t(x)] = fu - float(us[size_t(x)]);
+        }
+        auto rowAt = [&](int v) -> const u8* {
+            return v >= 0 && v < g.h ? &g.alpha[size_t(v) * g.w] : nullptr;
+        };
+        auto at = [&](const u8* row, int u) -> float {
+            return row != nullptr && u >= 0 && u < g.w ? row[u] : 0;
         };
         for (int y = y0; y < y1; ++y) {
             const float fv = (float(y) + 0.5f - gy) / c.sy - 0.5f;
             const int v = int(std::floor(fv));
             const float tv = fv - float(v);
+            const u8* row0 = rowAt(v);
+            const u8* row1 = rowAt(v + 1);
             for (int x = x0; x < x1; ++x) {
-                const float fu = (float(x) + 0.5f - gx) / c.sx - 0.5f;
-                const int u = int(std::floor(fu));
-                const float tu = fu - float(u);
-                const float a = (at(u, v) * (1 - tu) + at(u + 1, v) * tu) * (1 - tv) +
-                                (at(u, v + 1) * (1 - tu) + at(u + 1, v + 1) * tu) * tv;
+                const int u = us[size_t(x)];
+                const float tu = tus[size_t(x)];
+                const float a = (at(row0, u) * (1 - tu) + at(row0, u + 1) * tu) * (1 - tv) +
+                                (at(row1, u) * (1 - tu) + at(row1, u + 1) * tu) * tv;
                 const u32 coverage = u32(std::lround(a));
                 blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
                       u8(mul255(coverage, alpha(c.color))));
@@ -191,17 +238,16 @@ void Canvas::draw(const TargetList& list) {
         list.screen == GFX_BOTTOM ? Area{BOTTOM_X, BOTTOM_Y, 320, 240} : Area{0, 0, CANVAS_W, 240};
     for (const Command& c : list.commands) {
         switch (c.kind) {
-        case CommandKind::Clear:
-            for (int y = 0; y < area.h; ++y) {
-                u8* p = &rgba[(size_t(area.y + y) * CANVAS_W + area.x) * 4];
-                for (int x = 0; x < area.w; ++x, p += 4) {
-                    p[0] = red(c.color);
-                    p[1] = green(c.color);
-                    p[2] = blue(c.color);
-                    p[3] = alpha(c.color);
-                }
+        case CommandKind::Clear: {
+            const u32 word =
+                canvasWord(red(c.color), green(c.color), blue(c.color), alpha(c.color));
+            u8* first = &rgba[(size_t(area.y) * CANVAS_W + area.x) * 4];
+            fillPixels(first, area.w, word);
+            for (int y = 1; y < area.h; ++y) {
+                std::memcpy(first + size_t(y) * CANVAS_W * 4, first, size_t(area.w) * 4);
             }
             break;
+        }
         case CommandKind::Rect:
             fill(area, c);
             break;

@@ -42,6 +42,7 @@ private:
 
     std::vector<u8> rgba;
     std::unordered_map<u32, Bitmap> glyphs;
+    std::vector<u8> texels; // one tinted source row of an image, R, G, B, A; kept for reuse
 };
 
 } // namespace platform
