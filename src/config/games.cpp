@@ -1,6 +1,7 @@
 // Games: the stored sprint records, loaded and saved on background threads ("games.mp").
 #include "config/games.h"
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -18,6 +19,9 @@ constexpr u64 WAIT_NS = 30'000'000'000ull;
 // Far above any real file (100,000 records take about 4 MiB): a bound on what a broken
 // card can make us allocate.
 constexpr size_t MAX_FILE_BYTES = size_t(64) << 20;
+// Room for the records of a long session past what was loaded, so that a push does not
+// move the whole list.
+constexpr size_t ROOM_TO_GROW = 4096;
 constexpr size_t STACK_SIZE = 1024;
 constexpr int DEFAULT_CORE = -2;
 
@@ -117,7 +121,8 @@ std::vector<SavedGame>& Games::all() {
 
 void Games::push(SavedGame&& game) {
     update();
-    records.push_back(std::move(game));
+    // Kept in the table's order: after the records it does not come before.
+    records.insert(std::upper_bound(records.begin(), records.end(), game), std::move(game));
 }
 
 void Games::save() {
@@ -144,8 +149,11 @@ bool Games::update() {
         return false;
     }
     merged = true;
-    // Records pushed during the load come after the loaded ones.
-    loaded.insert(loaded.end(), records.begin(), records.end());
+    // Records pushed during the load take their places among the loaded ones (after
+    // their equals), which the loader has put in the table's order.
+    for (SavedGame const& game : records) {
+        loaded.insert(std::upper_bound(loaded.begin(), loaded.end(), game), game);
+    }
     records = std::move(loaded);
     loaded = {};
     if (rewrite || saveWanted) {
@@ -261,8 +269,16 @@ void Games::clearHandle(std::atomic<Thread>& handle, Thread self) {
 void Games::load() {
     mpack_tree_t tree;
     tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
+    if (tree.error() == mpack_ok) {
+        loaded.reserve(tree.root().arrayLength() + ROOM_TO_GROW);
+    }
     bool discarded = false;
     mpack_error_t error = decode(tree, loaded, discarded);
+    // One sort here, so that the table finds the list in order (files written since
+    // are).
+    if (!std::is_sorted(loaded.begin(), loaded.end())) {
+        std::stable_sort(loaded.begin(), loaded.end());
+    }
     if (discarded) {
         LOG(WARN, "Saving due to discarded games");
     }

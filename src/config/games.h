@@ -34,8 +34,8 @@ public:
     // The records as known now, without waiting: all of them once the load has ended (and
     // been taken in, see update), until then only those pushed since the start.
     std::vector<SavedGame>& all();
-    // Appends a record; does not save. One pushed while the loader runs comes after the
-    // loaded ones.
+    // Inserts a record where the table's order puts it (after its equals); does not save.
+    // One pushed while the loader runs takes its place among the loaded ones.
     void push(SavedGame&& game);
     // Writes the list as it is now in the background, never waiting: after a running saver
     // (only the latest list asked for is then written), and not before the load has ended,

@@ -319,9 +319,11 @@ mpack_error_t mpack_writer_t::finish() {
 
 mpack_tree_t::mpack_tree_t() {
     msgpack_unpacked_init(&unpacked);
+    msgpack_zone_init(&elementZone, MSGPACK_ZONE_CHUNK_SIZE);
 }
 
 mpack_tree_t::~mpack_tree_t() {
+    msgpack_zone_destroy(&elementZone);
     msgpack_unpacked_destroy(&unpacked);
 }
 
@@ -348,11 +350,26 @@ void mpack_tree_t::parse() {
     if (err != mpack_ok) {
         return;
     }
-    std::vector<uint64_t> signedForms;
     mpack_error_t checked =
         scan(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size(), signedForms);
     if (checked != mpack_ok) {
         flagError(checked);
+        return;
+    }
+    const auto format = uint8_t(bytes[0]);
+    if ((format & 0xf0) == 0x90 || format == 0xdc || format == 0xdd) {
+        rootIsArray = true;
+        rootArray.type = MSGPACK_OBJECT_ARRAY;
+        const size_t lengthBytes = format == 0xdc ? 2 : format == 0xdd ? 4 : 0;
+        rootArray.via.array.size =
+            lengthBytes == 0
+                ? format & 0x0f
+                : uint32_t(
+                      bigEndian(reinterpret_cast<uint8_t const*>(bytes.data()) + 1, lengthBytes));
+        rootArray.via.array.ptr = nullptr;
+        firstElementAt = 1 + lengthBytes;
+        nextOffset = firstElementAt;
+        parsed = true;
         return;
     }
     size_t offset = 0;
@@ -373,12 +390,46 @@ void mpack_tree_t::parse() {
     parsed = true;
 }
 
+msgpack_object const* mpack_tree_t::rootElement(size_t index) {
+    if (index == built) {
+        return &element;
+    }
+    if (index < nextIndex) { // going back: build again from the first
+        nextIndex = 0;
+        nextOffset = firstElementAt;
+        nextItem = 1;
+        nextSigned = 0;
+    }
+    for (;;) {
+        size_t offset = nextOffset;
+        msgpack_zone_clear(&elementZone);
+        built = SIZE_MAX;
+        msgpack_unpack_return result =
+            msgpack_unpack(bytes.data(), bytes.size(), &offset, &elementZone, &element);
+        if (result == MSGPACK_UNPACK_NOMEM_ERROR) {
+            flagError(mpack_error_memory);
+            return nullptr;
+        }
+        // More elements follow all but the last one.
+        if (result != MSGPACK_UNPACK_SUCCESS && result != MSGPACK_UNPACK_EXTRA_BYTES) {
+            flagError(mpack_error_bug); // scan accepted what msgpack-c refused
+            return nullptr;
+        }
+        markSigned(element, nextItem, signedForms, nextSigned);
+        nextOffset = offset;
+        built = nextIndex++;
+        if (built == index) {
+            return &element;
+        }
+    }
+}
+
 mpack_node_t mpack_tree_t::root() {
     if (!parsed) {
         flagError(mpack_error_bug);
         return mpack_node_t(this, nullptr);
     }
-    return mpack_node_t(this, &unpacked.data);
+    return mpack_node_t(this, rootIsArray ? &rootArray : &unpacked.data);
 }
 
 // ---- nodes ----
@@ -549,6 +600,9 @@ mpack_node_t mpack_node_t::at(mpack_type_t compound, size_t index, bool value) c
         return mpack_node_t(tree, nullptr);
     }
     if (compound == mpack_type_array) {
+        if (o == &tree->rootArray) {
+            return mpack_node_t(tree, tree->rootElement(index));
+        }
         return mpack_node_t(tree, &o->via.array.ptr[index]);
     }
     msgpack_object_kv const& pair = o->via.map.ptr[index];
@@ -564,7 +618,8 @@ mpack_node_t mpack_node_t::mapOptional(StringView key) const {
     for (uint32_t i = 0; i < o->via.map.size; ++i) {
         msgpack_object const& k = o->via.map.ptr[i].key;
         if (k.type == MSGPACK_OBJECT_STR && k.via.str.size == key.size &&
-            (key.size == 0 || std::memcmp(k.via.str.ptr, key.data, key.size) == 0)) {
+            (key.size == 0 || (k.via.str.ptr[0] == key.data[0] &&
+                               std::memcmp(k.via.str.ptr, key.data, key.size) == 0))) {
             if (found != nullptr) {
                 tree->flagError(mpack_error_data);
                 return mpack_node_t(tree, nullptr);

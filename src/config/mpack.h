@@ -95,7 +95,9 @@ private:
 class mpack_tree_t;
 
 // A node of a parsed tree: a value, a missing optional key, or nil once the tree failed.
-// Cheap to copy; valid while its tree lives.
+// Cheap to copy; valid while its tree lives, except that the elements of a root array
+// are built one at a time: such an element and the nodes inside it are valid until
+// another element of the root is taken.
 class mpack_node_t {
 public:
     mpack_type_t type() const;
@@ -139,7 +141,9 @@ private:
     msgpack_object const* object; // null: missing
 };
 
-// One MessagePack value read whole from a file or a buffer, with the sticky error.
+// One MessagePack value read whole from a file or a buffer, with the sticky error. The
+// whole input is checked when parsed; a root array's elements are then built one at a
+// time as they are taken, so a long list never exists as objects all at once.
 class mpack_tree_t {
 public:
     mpack_tree_t();
@@ -159,10 +163,23 @@ public:
     mpack_error_t error() const { return err; }
 
 private:
+    friend class mpack_node_t;
     void parse();
+    // Element `index` of the root array (built when another one was built last).
+    msgpack_object const* rootElement(size_t index);
 
     std::vector<char> bytes;
-    msgpack_unpacked unpacked;
+    std::vector<uint64_t> signedForms; // items in signed forms holding non-negative values
+    msgpack_unpacked unpacked;         // the root, unless it is an array
     bool parsed = false;
     mpack_error_t err = mpack_ok;
+    // A root array: its header, and where the element after the one built last starts.
+    bool rootIsArray = false;
+    msgpack_object rootArray{};
+    msgpack_zone elementZone{}; // one element's objects, its memory reused by the next
+    msgpack_object element{};
+    size_t firstElementAt = 0;
+    size_t built = SIZE_MAX; // index of `element`
+    size_t nextIndex = 0, nextOffset = 0, nextSigned = 0;
+    uint64_t nextItem = 1;
 };

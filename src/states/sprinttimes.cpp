@@ -83,10 +83,11 @@ SprintTimes::SprintTimes()
         emptyNotice.align(Text::SCREEN_CENTER, false);
         return;
     }
-    // The sprint result screen starts a save just before it offers this screen; the
-    // saver reads this list while it encodes.
-    game.getGames().waitForSave();
-    std::sort(records.begin(), records.end());
+    // The store keeps its list in this order, so this sorts nothing as a rule (and a
+    // running saver writes a copy of its own).
+    if (!std::is_sorted(records.begin(), records.end())) {
+        std::sort(records.begin(), records.end());
+    }
 
     title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
     placeHeader(timeHeader, TIME_COLUMN);

@@ -17,7 +17,7 @@ public:
     // Rows in the table.
     static constexpr uint32_t CELLS = 3;
 
-    // Waits for the records to be loaded (and for a running save), then sorts them.
+    // Takes the records as the store holds them, sorting them only when out of order.
     SprintTimes();
     void update(double dt) override;
     void draw(bool bottom) const override;

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 
     // Encode through the Games store holding the records kept.
     static Games* games = new Games;
+    games->waitForSave(); // the saver of the created file reads the list
     std::vector<SavedGame>& list = games->all();
     list = records;
     mpack_writer_t writer;

@@ -140,9 +140,12 @@ protected:
                                     [&](auto& l) { return l.message == message; }));
     }
     // Many records, so that a save takes a while.
+    // Pushed in the table's order (goals 20, 40 and 60, each slower than the last), so
+    // each lands at the end.
     static void fill(Games& games, size_t n) {
         for (size_t i = 0; i < n; ++i) {
-            games.push(game(10.0 + double(i), DATE + int64_t(i), 1.5, uint16_t(20 + i % 3 * 20)));
+            games.push(
+                game(10.0 + double(i), DATE + int64_t(i), 1.5, uint16_t(20 + i * 3 / n * 20)));
         }
     }
 };
@@ -159,17 +162,18 @@ TEST_F(GamesFile, AMissingFileIsCreatedEmpty) {
                                         "Saved games"}));
 }
 
+// In the table's order: the 20-line record pushed second comes first.
 TEST_F(GamesFile, RecordsAreWrittenAsMapsInFieldOrder) {
     Games games;
     games.push(game(25.5, DATE, 2.0, 40));
     games.push(game(30.0, DATE + 1, 1.25));
     games.save();
     games.waitForSave();
-    std::string expected = hex("92 84") + str("time") + hex("cb 40 39 80 00 00 00 00 00") +
-                           str("date") + hex("ce 65 53 f1 00") + str("pps") +
-                           hex("cb 40 00 00 00 00 00 00 00") + str("lines") + hex("28") +
-                           hex("83") + str("time") + f64(30.0) + str("date") +
-                           hex("ce 65 53 f1 01") + str("pps") + f64(1.25);
+    std::string expected = hex("92 83") + str("time") + f64(30.0) + str("date") +
+                           hex("ce 65 53 f1 01") + str("pps") + f64(1.25) + hex("84") +
+                           str("time") + hex("cb 40 39 80 00 00 00 00 00") + str("date") +
+                           hex("ce 65 53 f1 00") + str("pps") + hex("cb 40 00 00 00 00 00 00 00") +
+                           str("lines") + hex("28");
     EXPECT_EQ(readFile(path()), expected);
     EXPECT_FALSE(fileExists(path() + ".tmp"));
 }
@@ -205,7 +209,9 @@ TEST_F(GamesFile, SavedRecordsReadBack) {
     }
     size_t from = logLength();
     Games games;
-    expectGames(loaded(games), saved);
+    std::vector<SavedGame> inTableOrder = saved;
+    std::stable_sort(inTableOrder.begin(), inTableOrder.end());
+    expectGames(loaded(games), inTableOrder);
     EXPECT_FALSE(games.failed());
     auto lines = ownLines(from);
     EXPECT_TRUE(savefiles::messages(lines, "WARN").empty());
@@ -226,7 +232,7 @@ TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
         {"no records", hex("90"), {}, {}},
         {"no pps at index 2",
          array({good, record(31, DATE, 1), entries({{"time", f64(5)}, {"date", u32(DATE)}}), good}),
-         {game(30, DATE, 1, 40), game(31, DATE, 1), game(30, DATE, 1, 40)},
+         {game(31, DATE, 1), game(30, DATE, 1, 40), game(30, DATE, 1, 40)},
          {2}},
         {"time as an integer",
          array({entries({{"time", hex("1e")}, {"date", u32(DATE)}, {"pps", f64(1)}}), good}),
@@ -448,19 +454,21 @@ TEST_F(GamesFile, AHandleOutlivesItsThread) {
     EXPECT_EQ(threadJoin(games.getSaveThread(), WAIT_NS), 0);
 }
 
-TEST_F(GamesFile, ARecordPushedDuringTheLoadComesAfterTheLoadedOnes) {
+TEST_F(GamesFile, ARecordPushedDuringTheLoadTakesItsPlaceAmongTheLoadedOnes) {
     {
         Games games;
         fill(games, 50000);
         games.save();
     }
     Games games;
-    // The loader may still be reading the file: the new record must come after all of them.
+    // The loader may still be reading the file: the new record (the fastest) must still be
+    // there once all of them are, in its place.
     games.push(game(1, 7, 1));
     std::vector<SavedGame>& all = loaded(games);
     ASSERT_EQ(all.size(), 50001u);
-    EXPECT_EQ(all.back().date, 7);
-    EXPECT_EQ(all.front().date, DATE);
+    EXPECT_EQ(all.front().date, 7);
+    EXPECT_EQ(all[1].date, DATE);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
 }
 
 TEST_F(GamesFile, ASaveWritesTheListAsItWasWhenCalled) {
@@ -533,6 +541,7 @@ TEST_F(GamesSlowLoad, ASaveAskedForDuringTheLoadWaitsForItAndLosesNothing) {
     games.waitForSave();
     std::vector<SavedGame> all = old;
     all.push_back(fresh);
+    std::stable_sort(all.begin(), all.end()); // the table's order
     expectGames(games.all(), all);
     EXPECT_EQ(readFile(path()), recordsFile(all));
     EXPECT_FALSE(games.failed());
@@ -554,6 +563,7 @@ TEST_F(GamesSlowLoad, TheEndWaitsForTheLoadThenSaves) {
     }
     std::vector<SavedGame> all = old;
     all.push_back(fresh);
+    std::stable_sort(all.begin(), all.end()); // the table's order
     EXPECT_EQ(readFile(path()), recordsFile(all));
 }
 

@@ -191,6 +191,12 @@ TEST(MpackTree, SignedFormsAreFoundAtAnyDepth) {
     EXPECT_EQ(root.arrayAt(1).arrayAt(0).arrayAt(0).i64(), 7);
     EXPECT_EQ(root.arrayAt(2).type(), mpack_type_uint);
     EXPECT_EQ(root.arrayAt(3).type(), mpack_type_int);
+    // The root's elements are built as they are taken: going back builds them again, found
+    // forms and all.
+    EXPECT_EQ(root.arrayAt(0).mapOptional("a").type(), mpack_type_int);
+    EXPECT_EQ(root.arrayAt(3).type(), mpack_type_int);
+    EXPECT_EQ(root.arrayAt(1).arrayAt(0).arrayAt(0).type(), mpack_type_int);
+    EXPECT_EQ(root.arrayAt(0).mapOptional("b").u8(), 5u);
     EXPECT_EQ(tree.error(), mpack_ok);
 }
 

@@ -197,8 +197,7 @@ TEST_F(SprintTimesTest, SortsByGoalThenTimeOnceWhenBuilt) {
     EXPECT_EQ(last.times, (std::vector<std::string>{"10.000s", "60.000s", "5.000s"}));
     EXPECT_EQ(last.lines, (std::vector<std::string>{"40", "40", "9999"}));
 
-    // The store's own list is reordered; a record added later stays at the end until the
-    // table is built again.
+    // The store's own list is reordered; a record added later takes its place in it at once.
     std::vector<SavedGame>& stored = Game::get().getGames().all();
     ASSERT_EQ(stored.size(), 5u);
     std::vector<double> times;
@@ -208,11 +207,27 @@ TEST_F(SprintTimesTest, SortsByGoalThenTimeOnceWhenBuilt) {
     EXPECT_EQ(times, (std::vector<double>{25.0, 30.0, 10.0, 60.0, 5.0}));
 
     Game::get().getGames().push(record(20, 1.0));
-    EXPECT_EQ(stored.back().time, 1.0);
+    EXPECT_EQ(stored.front().time, 1.0);
     Game::get().pushState(std::make_unique<SprintTimes>(), false, false);
     EXPECT_EQ(stored.front().time, 1.0);
     EXPECT_EQ(readTable(stepFrame(0)).times,
               (std::vector<std::string>{"1.000s", "25.000s", "30.000s"}));
+}
+
+// The store keeps its list in order; one put out of order by hand is sorted in place.
+TEST_F(SprintTimesTest, AListOutOfOrderIsSortedWhenBuilt) {
+    Games& games = Game::get().getGames();
+    games.waitForSave();
+    games.all() = {record(40, 60.0), record(20, 30.0), record(20, 25.0)};
+    Game::get().pushState(std::make_unique<SprintTimes>(), false, false);
+    std::vector<double> times;
+    for (SavedGame const& game : games.all()) {
+        times.push_back(game.time);
+    }
+    EXPECT_EQ(times, (std::vector<double>{25.0, 30.0, 60.0}));
+    EXPECT_EQ(readTable(stepFrame(0)).times,
+              (std::vector<std::string>{"25.000s", "30.000s", "60.000s"}));
+    games.all().clear();
 }
 
 TEST_F(SprintTimesTest, CellsAndDetailsText) {
