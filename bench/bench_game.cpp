@@ -1,0 +1,65 @@
+// The benchmarks' game: device, folders and the frame loop pass.
+#include "bench_game.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "alloc_count.h"
+#include "platform/c3d.h"
+#include "platform/hid.h"
+#include "platform/host.h"
+
+namespace bench {
+
+namespace {
+
+std::string& sdFolder() {
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+Game& game() {
+    static Game* instance = [] {
+        const std::filesystem::path build =
+            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+        const std::filesystem::path sd = std::filesystem::temp_directory_path() /
+                                         ("blokfal-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(sd);
+        std::filesystem::create_directories(sd);
+        sdFolder() = sd.string();
+        host::initForBenchmark(sd.string(), (build / "romfs").string());
+        std::atexit([] { std::filesystem::remove_all(sdFolder()); });
+        return &Game::get();
+    }();
+    return *instance;
+}
+
+std::string dataFile(const std::string& name) {
+    game();
+    return sdFolder() + "/3ds/blokfal/" + name;
+}
+
+void frame(uint32_t held) {
+    Game& g = game();
+    host::setNextScan(held);
+    hidScanInput();
+    g.update(1.0 / 60.0);
+    C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+    g.draw();
+    C3D_FrameEnd(0);
+}
+
+AllocationsPerIteration::AllocationsPerIteration(benchmark::State& state)
+    : state(state), start(alloccount::calls()) {}
+
+AllocationsPerIteration::~AllocationsPerIteration() {
+    const uint64_t calls = alloccount::calls() - start;
+    state.counters["allocs/iter"] =
+        state.iterations() > 0 ? double(calls) / double(state.iterations()) : 0.0;
+}
+
+} // namespace bench

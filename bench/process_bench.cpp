@@ -1,0 +1,74 @@
+// Whole processes: the real binary started headless until the end of its first frame (and
+// its exit), beside an empty program started the same way.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_game.h"
+
+extern char** environ;
+
+namespace {
+
+// Wall time from the spawn to the exit, in seconds; negative when it could not start.
+double runProcess(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void timeRuns(benchmark::State& state, const std::vector<std::string>& args) {
+    for (auto _ : state) {
+        const double seconds = runProcess(args);
+        if (seconds < 0) {
+            state.SkipWithError("cannot start the program");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+std::filesystem::path buildDir() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+}
+
+void BM_EmptyProcess(benchmark::State& state) {
+    timeRuns(state, {"/bin/true"});
+}
+BENCHMARK(BM_EmptyProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Start-up, the first frame and the exit; saves from an earlier run are read.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const std::string sd = (std::filesystem::temp_directory_path() /
+                            ("blokfal-bench-start-" + std::to_string(getpid())))
+                               .string();
+    timeRuns(state, {(buildDir() / "blokfal").string(), "--headless", "--frames", "1", "--sdmc", sd,
+                     "--romfs", (buildDir() / "romfs").string()});
+    std::filesystem::remove_all(sd);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
