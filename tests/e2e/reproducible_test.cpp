@@ -78,9 +78,11 @@ TEST_F(Reproducible, RunsSecondsApartWriteTheSameBytes) {
     std::string const games = first.files["games.mp"];
     ASSERT_GT(games.size(), 19u);
     EXPECT_EQ(games[0], '\x93');
-    EXPECT_EQ(games.substr(games.size() - 19, 6), "\xa4"
-                                                  "date" +
-                                                      std::string(1, char(date)));
+    // Wherever the table's order puts it among the stored ones.
+    EXPECT_NE(games.find("\xa4"
+                         "date" +
+                         std::string(1, char(date)) + "\xa3pps"),
+              std::string::npos);
     char shown[40];
     std::snprintf(shown, sizeof shown, "Date: 1970-01-01 00:00:%02u", unsigned(date));
     EXPECT_TRUE(infoShows(first.drawLogs[first.table], shown)) << shown;
