@@ -69,6 +69,52 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
     }
 }
 
+struct FailedRun {
+    const char* name;
+    std::vector<std::string> args; // after --sdmc <fresh folder> --romfs <the build's>
+    std::vector<std::string> env;
+    int status;
+    const char* mentions;
+};
+
+// Runs that cannot do what they were asked stop with one line naming the problem.
+TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "file", "not a folder");
+    const std::vector<FailedRun> cases = {
+        {"no display", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1, "no display"},
+        {"sdmc is a file", {"--headless", "--sdmc", dir / "file"}, {}, 2, "file is not a folder"},
+        {"sdmc inside a file", {"--headless", "--sdmc", dir / "file/sd"}, {}, 2, "not a folder"},
+        {"romfs is a file", {"--headless", "--romfs", dir / "file"}, {}, 2, "--romfs"},
+        {"screenshot unwritable",
+         {"--headless", "--screenshot", "1:" + dir / "no/x.png"},
+         {},
+         2,
+         "no/x.png"},
+        {"draw log unwritable",
+         {"--headless", "--draw-log", "1:" + dir / "no/x.txt"},
+         {},
+         2,
+         "no/x.txt"},
+        {"screenshot frame never reached",
+         {"--headless", "--frames", "3", "--screenshot", "5:" + dir / "late.png"},
+         {},
+         2,
+         "before frame 5 of --screenshot"},
+    };
+    for (const FailedRun& c : cases) {
+        testsupport::TempDir sd;
+        std::vector<std::string> args = {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        testsupport::RunResult r = testsupport::runProgram(BLOKFAL_BINARY, args, c.env);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        ASSERT_FALSE(r.err.empty()) << c.name;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir / "late.png"));
+}
+
 TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     testsupport::RunResult r = runBlokfal({"--help"});
     EXPECT_EQ(r.status, 0);

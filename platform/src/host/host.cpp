@@ -30,6 +30,9 @@ namespace {
 
 using platform::Device;
 
+constexpr const char* NO_DISPLAY = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+                                   "are unset or unusable); --headless runs without one";
+
 // What the host itself set up, so shut-down undoes exactly that.
 struct HostState {
     bool running = false;
@@ -68,12 +71,29 @@ u64 realClockMs() {
     return u64(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void setFolders(const std::string& sdmc, const std::string& romfs) {
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Sets the folders behind the device paths; the SD folder is created when missing. False,
+// with one line on stderr, when either is not a folder.
+bool setFolders(const std::string& sdmc, const std::string& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
     std::error_code ec;
     std::filesystem::create_directories(sd, ec);
+    if (!isFolder(sd)) {
+        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
+                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        return false;
+    }
+    if (!romfs.empty() && !isFolder(rom)) {
+        std::fprintf(stderr, "blokfal: --romfs %s is not a folder\n", rom.c_str());
+        return false;
+    }
     platform::Folders::get().set(sd, rom);
+    return true;
 }
 
 // Headless runs read local time as UTC, whatever the machine's zone: the log's time
@@ -183,7 +203,12 @@ bool init(const Options& options) {
             return false;
         }
     }
-    setFolders(options.sdmc, options.romfs);
+    if (!setFolders(options.sdmc, options.romfs)) {
+        if (record != nullptr) {
+            std::fclose(record);
+        }
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Controller buttons by position (the game's A is the right face button), and a
     // click that focuses the window still touches.
@@ -212,6 +237,15 @@ bool init(const Options& options) {
         s.headless = backend.get();
         Device::get().install(recorded(std::move(backend), record, clockMs));
     } else {
+        auto unset = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v == nullptr || v[0] == '\0';
+        };
+        if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+            s.initFailure = 1;
+            return false;
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
             if (record != nullptr) {
@@ -221,6 +255,17 @@ bool init(const Options& options) {
             return false;
         }
         s.sdlStarted = true;
+        // SDL falls back to an off-screen driver when there is no display: a window there
+        // would be a run nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+            std::strcmp(driver, "dummy") == 0) {
+            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+            SDL_Quit();
+            s.sdlStarted = false;
+            s.initFailure = 1;
+            return false;
+        }
         std::string error;
         const u64 clockMs = realClockMs();
         auto backend =
@@ -287,6 +332,9 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
         return state().initFailure;
     }
     status = entry();
+    if (state().headless != nullptr && state().headless->finish() != 0) {
+        status = 2;
+    }
     shutdown();
     return status;
 }
