@@ -106,7 +106,9 @@ TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
         testsupport::TempDir sd;
         std::vector<std::string> args = {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        testsupport::RunResult r = testsupport::runProgram(BLOKFAL_BINARY, args, c.env);
+        std::vector<std::string> command = testsupport::blokfalCommand();
+        command.insert(command.end(), args.begin(), args.end());
+        testsupport::RunResult r = testsupport::runProgram(command, c.env);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         ASSERT_FALSE(r.err.empty()) << c.name;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
@@ -128,7 +130,8 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     // One line per mapping: host key, then the button it stands for.
     for (const char* mapping :
          {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
-          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Backspace\s+SELECT)", R"(Escape\s+B)",
+          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Escape\s+START)", R"(Backspace\s+B\b)",
+          R"(Tab\s+SELECT)", R"(I J K L\s+move the pointer)", R"(\bU\s+tap)", R"(F11\s+fullscreen)",
           R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)", R"(\bM\s+mute)"}) {
         EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;
     }

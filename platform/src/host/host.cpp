@@ -76,6 +76,11 @@ bool isFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Sets the folders behind the device paths; the SD folder is created when missing. False,
 // with one line on stderr, when either is not a folder.
 bool setFolders(const std::string& sdmc, const std::string& romfs) {
@@ -214,6 +219,9 @@ bool init(const Options& options) {
     // click that focuses the window still touches.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The desktop matches the window to its menu entry by this name.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", BLOKFAL_APP_ID);
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", BLOKFAL_APP_ID);
     if (options.headless) {
         pinTimeZone();
         platform::HeadlessConfig config;
@@ -267,9 +275,17 @@ bool init(const Options& options) {
             return false;
         }
         std::string error;
+        platform::WindowConfig window;
+        window.scale = options.scale;
+        window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+        // Mappings for controllers SDL does not know yet, beside the preferences.
+        const std::string mappings =
+            std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
+        if (isRegularFile(mappings)) {
+            SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+        }
         const u64 clockMs = realClockMs();
-        auto backend =
-            platform::makeWindowBackend(options.scale, clockMs, error, audioSettings(options));
+        auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
             if (record != nullptr) {
@@ -387,6 +403,18 @@ void holdFileReads(const std::string& devicePath) {
 
 void releaseFileReads() {
     platform::releaseReads();
+}
+
+void setScanHook(std::function<void(long scan)> hook) {
+    Device::get().scanHook = std::move(hook);
+}
+
+void requestQuit() {
+    Device::get().requestQuit();
+}
+
+bool pointerAt(u16& x, u16& y) {
+    return Device::get().backend().pointerAt(x, y);
 }
 
 } // namespace host
