@@ -39,6 +39,7 @@ struct Placement {
 // Room left for the window's frame and title bar, which are not known before it opens.
 constexpr int FRAME_W = 16, FRAME_H = 48;
 constexpr int MAX_SCALE = 8;
+constexpr int SETTLE_FRAMES = 30;
 
 // The largest whole scale at which the window, frame included, fits the usable area of
 // the display it opens on (1 when even that does not fit).
@@ -101,6 +102,9 @@ private:
     Canvas canvas;
     Frame shown;         // the last frame drawn onto the canvas
     bool stale = true;   // the canvas must be uploaded and presented
+    // Frames still to present whatever happens: a window changing size or going
+    // fullscreen settles over a few frames, and events about it may not come.
+    int settling = 0;
     bool closed = false; // the window was closed
     bool vsyncFlag = false;
     double presentMs = 0; // running average of the time a present blocks
@@ -191,6 +195,7 @@ void WindowBackend::toggleFullscreen() {
         }
     }
     stale = true;
+    settling = SETTLE_FRAMES;
 }
 
 void WindowBackend::remember() {
@@ -299,6 +304,7 @@ void WindowBackend::handle(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         stale = true;
+        settling = SETTLE_FRAMES;
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -429,6 +435,10 @@ void WindowBackend::frameEnd(const Frame& frame, long) {
         canvas.draw(frame.top);
         canvas.draw(frame.bottom);
         shown = frame;
+        stale = true;
+    }
+    if (settling > 0) {
+        --settling;
         stale = true;
     }
     const bool presenting = stale;
