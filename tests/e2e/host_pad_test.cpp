@@ -172,6 +172,49 @@ TEST_F(PadWindow, AGameIsStartedFromTheMainMenuWithThePadAlone) {
     EXPECT_EQ(next, steps.size()) << "the run ended before its steps";
 }
 
+// The key-binding screen takes a pad's button like any other: reached with the pointer,
+// the capture started with a stick click, answered with the left shoulder, saved.
+TEST_F(PadWindow, AKeyCaptureTakesAPadButton) {
+    const std::string keybinds = dir / "sd/3ds/blokfal/keybinds.mp";
+    std::string before;
+    // The capture scans without ending frames: many scans in one frame means it waits.
+    auto capturing = [](long) {
+        static long frame = -1, scans = 0;
+        const long now = host::framesEnded();
+        scans = now == frame ? scans + 1 : 0;
+        frame = now;
+        return scans > 50;
+    };
+    std::vector<Step> plan = {
+        shows("mainmenu"),
+        then([&] { before = testsupport::readFile(keybinds); }),
+        plugIn(),
+        wait(5),
+        tapWithPointer(menutest::at::SETTINGS),
+        wait(10),
+        tapWithPointer(menutest::at::CONTROLS),
+        shows("keybinds"),
+        tapWithPointer(menutest::at::BIND_HOLD),
+        capturing,
+        then([this] { button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true); }),
+        wait(3),
+        then([this] { button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false); }),
+        shows("keybinds"),
+        wait(3),
+        then([] {
+            // The hold button's caption is now the L button's glyph.
+            EXPECT_TRUE(testsupport::shows(host::lastFrameLog(), "bottom", "\uE004"))
+                << testing::PrintToString(testsupport::strings(host::lastFrameLog(), "bottom"));
+        }),
+        tapWithPointer(menutest::at::SAVE),
+        wait(10),
+    };
+    EXPECT_EQ(play(std::move(plan)), 0);
+    EXPECT_EQ(next, steps.size());
+    const std::string after = testsupport::readFile(keybinds);
+    EXPECT_NE(after, before) << "the binding was not saved";
+}
+
 // A pad pulled out with a button down leaves nothing held.
 TEST_F(PadWindow, APadUnpluggedMidPressLetsGo) {
     std::vector<Step> plan = {
