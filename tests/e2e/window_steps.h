@@ -31,14 +31,15 @@ protected:
         ASSERT_TRUE(server->ok()) << server->error();
         setenv("DISPLAY", server->display().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
+        // SDL's own software renderer, as on a desktop without GL: the software GL
+        // driver's threads are opaque to the thread checker. (SDL stays initialised to the
+        // end of the process, as the host leaves it: unloading its libraries strands what
+        // they allocated.)
+        setenv("SDL_RENDER_DRIVER", "software", 1);
         options.sdmc = dir / "sd";
         options.romfs = testsupport::buildRomfs();
         ASSERT_TRUE(host::init(options));
         started = true;
-    }
-    void TearDown() override {
-        // The X connection goes before the server does.
-        SDL_Quit();
     }
 
     // Runs the game until the steps are done (then asks it to quit) or `limit` scans.
