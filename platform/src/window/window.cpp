@@ -39,7 +39,7 @@ struct Placement {
 // Room left for the window's frame and title bar, which are not known before it opens.
 constexpr int FRAME_W = 16, FRAME_H = 48;
 constexpr int MAX_SCALE = 8;
-constexpr int SETTLE_FRAMES = 30;
+constexpr int SETTLE_FRAMES = 10;
 
 // The largest whole scale at which the window, frame included, fits the usable area of
 // the display it opens on (1 when even that does not fit).
@@ -100,8 +100,8 @@ private:
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     Canvas canvas;
-    Frame shown;         // the last frame drawn onto the canvas
-    bool stale = true;   // the canvas must be uploaded and presented
+    Frame shown;       // the last frame drawn onto the canvas
+    bool stale = true; // the canvas must be uploaded and presented
     // Frames still to present whatever happens: a window changing size or going
     // fullscreen settles over a few frames, and events about it may not come.
     int settling = 0;
@@ -304,7 +304,14 @@ void WindowBackend::handle(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         stale = true;
-        settling = SETTLE_FRAMES;
+        // Only a change of size or visibility settles; the pointer entering or focus
+        // moving need one present, not a series (costly on a slow display).
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            settling = SETTLE_FRAMES;
+        }
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
