@@ -85,7 +85,6 @@ TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
         {"no display", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1, "no display"},
         {"sdmc is a file", {"--headless", "--sdmc", dir / "file"}, {}, 2, "file is not a folder"},
         {"sdmc inside a file", {"--headless", "--sdmc", dir / "file/sd"}, {}, 2, "not a folder"},
-        {"romfs is a file", {"--headless", "--romfs", dir / "file"}, {}, 2, "--romfs"},
         {"screenshot unwritable",
          {"--headless", "--screenshot", "1:" + dir / "no/x.png"},
          {},

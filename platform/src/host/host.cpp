@@ -82,7 +82,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 // Sets the folders behind the device paths; the SD folder is created when missing. False,
-// with one line on stderr, when either is not a folder.
+// with one line on stderr, when it is not a folder. (Missing assets are the game's own
+// fatal error, which it explains.)
 bool setFolders(const std::string& sdmc, const std::string& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
@@ -91,10 +92,6 @@ bool setFolders(const std::string& sdmc, const std::string& romfs) {
     if (!isFolder(sd)) {
         std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
                      sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
-        return false;
-    }
-    if (!romfs.empty() && !isFolder(rom)) {
-        std::fprintf(stderr, "blokfal: --romfs %s is not a folder\n", rom.c_str());
         return false;
     }
     platform::Folders::get().set(sd, rom);
