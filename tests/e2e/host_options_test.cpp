@@ -69,6 +69,53 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
     }
 }
 
+struct FailedRun {
+    const char* name;
+    std::vector<std::string> args; // after --sdmc <fresh folder> --romfs <the build's>
+    std::vector<std::string> env;
+    int status;
+    const char* mentions;
+};
+
+// Runs that cannot do what they were asked stop with one line naming the problem.
+TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "file", "not a folder");
+    const std::vector<FailedRun> cases = {
+        {"no display", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1, "no display"},
+        {"sdmc is a file", {"--headless", "--sdmc", dir / "file"}, {}, 2, "file is not a folder"},
+        {"sdmc inside a file", {"--headless", "--sdmc", dir / "file/sd"}, {}, 2, "not a folder"},
+        {"screenshot unwritable",
+         {"--headless", "--screenshot", "1:" + dir / "no/x.png"},
+         {},
+         2,
+         "no/x.png"},
+        {"draw log unwritable",
+         {"--headless", "--draw-log", "1:" + dir / "no/x.txt"},
+         {},
+         2,
+         "no/x.txt"},
+        {"screenshot frame never reached",
+         {"--headless", "--frames", "3", "--screenshot", "5:" + dir / "late.png"},
+         {},
+         2,
+         "before frame 5 of --screenshot"},
+    };
+    for (const FailedRun& c : cases) {
+        testsupport::TempDir sd;
+        std::vector<std::string> args = {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> command = testsupport::blokfalCommand();
+        command.insert(command.end(), args.begin(), args.end());
+        testsupport::RunResult r = testsupport::runProgram(command, c.env);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        ASSERT_FALSE(r.err.empty()) << c.name;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir / "late.png"));
+}
+
 TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     testsupport::RunResult r = runBlokfal({"--help"});
     EXPECT_EQ(r.status, 0);
@@ -82,7 +129,8 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     // One line per mapping: host key, then the button it stands for.
     for (const char* mapping :
          {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
-          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Backspace\s+SELECT)", R"(Escape\s+B)",
+          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Escape\s+START)", R"(Backspace\s+B\b)",
+          R"(Tab\s+SELECT)", R"(I J K L\s+move the pointer)", R"(\bU\s+tap)", R"(F11\s+fullscreen)",
           R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)", R"(\bM\s+mute)"}) {
         EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;
     }

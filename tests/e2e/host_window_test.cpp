@@ -399,7 +399,7 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
     for (int i = 0; i < 30; ++i) {
         EXPECT_TRUE(key("space"));
     }
-    EXPECT_TRUE(key("Escape")); // B on the game-over screen: the main menu
+    EXPECT_TRUE(key("BackSpace")); // B on the game-over screen: the main menu
     EXPECT_TRUE(shows(113, 103, BUTTON));
     EXPECT_TRUE(key("m")); // mute
     std::this_thread::sleep_for(200ms);
@@ -428,8 +428,10 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
         silent += e.message.find("runs silently") != std::string::npos;
     }
     EXPECT_EQ(silent, 1);
-    // The volume given and the mute key are remembered; the unknown key is kept.
-    EXPECT_EQ(testsupport::readFile(home / "host.cfg"), "colour=blue\nvolume=40\nmuted=1\n");
+    // The volume given and the mute key are remembered, with the window's scale and
+    // fullscreen state; the unknown key is kept.
+    EXPECT_EQ(testsupport::readFile(home / "host.cfg"),
+              "colour=blue\nvolume=40\nmuted=1\nscale=1\nfullscreen=0\n");
 }
 
 } // namespace

@@ -100,7 +100,8 @@ RunResult runBlokfal(const std::vector<std::string>& args) {
     return runProgram(command);
 }
 
-RunResult runProgram(const std::vector<std::string>& command) {
+RunResult runProgram(const std::vector<std::string>& command, const std::vector<std::string>& env,
+                     const std::string& cwd) {
     RunResult result;
     TempDir io;
     std::string outPath = io / "stdout";
@@ -112,6 +113,23 @@ RunResult runProgram(const std::vector<std::string>& command) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> envStore = env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string v = *e;
+        const std::string name = v.substr(0, v.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& added : env) {
+            replaced = replaced || added.starts_with(name);
+        }
+        if (!replaced) {
+            envStore.push_back(v);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -120,8 +138,11 @@ RunResult runProgram(const std::vector<std::string>& command) {
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "could not start " << argv[0];

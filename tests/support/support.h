@@ -39,8 +39,11 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-// Runs a program (searched on PATH unless given with a path; no shell involved).
-RunResult runProgram(const std::vector<std::string>& command);
+// Runs a program (searched on PATH unless given with a path; no shell involved), with
+// `env` ("NAME=value", each replacing that variable) added to this process's environment,
+// in folder `cwd` (empty: this one).
+RunResult runProgram(const std::vector<std::string>& command,
+                     const std::vector<std::string>& env = {}, const std::string& cwd = "");
 // The command that starts the real blokfal binary: the binary, behind the emulator in a
 // cross build.
 std::vector<std::string> blokfalCommand();

@@ -149,6 +149,49 @@ TEST_F(PlatformRender, ImagesScaleNearestAndTintAsTheGhostDoes) {
     EXPECT_TRUE(nearColour(p.at(50, 50), blend(0x80808080, BG)));
 }
 
+// Text above scale 1 (the overlay titles) is rasterised at its drawn size: its edges stay
+// about a pixel wide, as at scale 1, instead of the blur of a magnified glyph; its box is
+// the scale-1 box times the scale.
+TEST_F(PlatformRender, TextAboveScaleOneIsAsSharpAsAtScaleOne) {
+    C2D_TextBuf buf = C2D_TextBufNew(16);
+    C2D_Text text;
+    C2D_TextParse(&text, buf, "Paused");
+    struct Ink {
+        int inked = 0, partial = 0, outside = 0;
+    };
+    auto ink = [&](float scale) {
+        float w = 0, h = 0;
+        C2D_TextGetDimensions(&text, scale, scale, &w, &h);
+        Picture p(frame("scale" + std::to_string(int(scale * 10)), [&] {
+            C2D_DrawText(&text, C2D_WithColor, 20, 20, 1, scale, scale, 0xFFFFFFFF);
+        }));
+        Ink out;
+        EXPECT_TRUE(p.ok());
+        for (int y = 0; y < 240 && p.ok(); ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const uint32_t c = p.at(x, y);
+                if (nearColour(c, BG, 8)) {
+                    continue;
+                }
+                ++out.inked;
+                out.partial += !nearColour(c, 0xFFFFFFFF, 8);
+                out.outside += x < 20 || x >= 20 + std::ceil(w) || y < 20 || y >= 20 + h;
+            }
+        }
+        return out;
+    };
+    const Ink one = ink(1), two = ink(2), three = ink(3);
+    for (const Ink* i : {&one, &two, &three}) {
+        EXPECT_GT(i->inked, 0);
+        EXPECT_EQ(i->outside, 0);
+    }
+    // Magnified, the share of soft edge pixels would stay that of scale 1.
+    const double soft1 = double(one.partial) / one.inked;
+    EXPECT_LT(double(two.partial) / two.inked, soft1 * 0.7);
+    EXPECT_LT(double(three.partial) / three.inked, soft1 * 0.5);
+    C2D_TextBufDelete(buf);
+}
+
 TEST_F(PlatformRender, TextLandsInsideItsBoxInItsColour) {
     C2D_TextBuf buf = C2D_TextBufNew(8);
     C2D_Text text;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@ struct Options {
     bool headless = false;
     std::string sdmc;  // host folder behind "sdmc:/"; empty = the default data folder
     std::string romfs; // host folder behind "romfs:/"; empty = next to the executable
-    int scale = 2;
+    int scale = 0;     // window scale 1 to 8; 0 = the remembered one, else the largest that fits
     bool clockSet = false;
     u64 clockMs = 0;       // wall clock at start (headless), when clockSet
     long frames = -1;      // stop after this frame; -1 = no limit
@@ -86,5 +87,16 @@ std::vector<std::string> soundsStarted();
 // that stalls.
 void holdFileReads(const std::string& devicePath);
 void releaseFileReads();
+
+// ---- hooks for in-process tests of the window ----
+
+// Called on the game's thread at the start of every input scan (before the scan reads
+// any input) with the scan's number from 1; an empty function removes it.
+void setScanHook(std::function<void(long scan)> hook);
+// Asks the run to end, as closing the window does.
+void requestQuit();
+// The keyboard and controller players' pointer: its bottom-screen position; true while
+// it shows.
+bool pointerAt(u16& x, u16& y);
 
 } // namespace host

@@ -85,8 +85,12 @@ void Device::stop() {
 }
 
 void Device::scanInput() {
+    ++hid.scans;
+    if (scanHook) {
+        scanHook(hid.scans);
+    }
     const bool closing = quit.load() || !current->running();
-    InputSample s = current->scan(++hid.scans);
+    InputSample s = current->scan(hid.scans);
     if (closing) {
         // The system is closing the application: one START press ends a loop that
         // waits for a key (the key capture), then nothing is held. A START still held

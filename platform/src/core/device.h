@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     bool soundLogFailed() const { return soundLogBad; }
     void soundStarted(int channel, const char* name);
     const std::vector<std::string>& soundLines() const { return sounds; }
+    // Tests: called at the start of each scan with its number.
+    std::function<void(long)> scanHook;
     long framesEnded = 0;
     const Frame& lastFrame() const { return draw.last(); }
 

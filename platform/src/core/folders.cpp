@@ -103,8 +103,12 @@ std::string Folders::defaultRomfs() {
     if (n > 0) {
         std::string dir(exe, size_t(n));
         dir.erase(dir.find_last_of('/') + 1);
-        if (isDir(dir + "romfs")) {
-            return dir + "romfs";
+        // The build tree keeps the assets beside the program; an install (whatever its
+        // prefix, and wherever it was moved to) keeps them in ../share.
+        for (const char* rel : {"romfs", "../share/blokfal/romfs"}) {
+            if (isDir(dir + rel)) {
+                return dir + rel;
+            }
         }
     }
     return BLOKFAL_INSTALLED_ROMFS;

@@ -17,6 +17,8 @@ constexpr int POINT_SIZE = 25;
 constexpr int LABEL_SIZE = 13;
 // Rough advance when no font could be opened, so layout still works.
 constexpr int NO_FONT_ADVANCE = 15;
+// Text sizes kept open at once; a game that kept changing its text scale would start over.
+constexpr size_t MAX_SIZES = 8;
 
 bool isIcon(u32 cp) {
     return cp >= SystemFont::ICON_FIRST && cp <= SystemFont::ICON_LAST;
@@ -103,6 +105,59 @@ SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
     // the primary font's.
     dx = m.minx < 0 ? m.minx : 0;
     dy = (primary != nullptr ? TTF_FontAscent(primary) : 0) - TTF_FontAscent(f);
+    return s;
+}
+
+const SystemFont::Sized& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
+    const u64 key = u64(dpiX) << 32 | dpiY;
+    auto it = sizes.find(key);
+    if (it != sizes.end()) {
+        return it->second;
+    }
+    if (sizes.size() >= MAX_SIZES) {
+        for (auto& [k, f] : sizes) {
+            for (TTF_Font* font : {f.primary, f.fallback}) {
+                if (font != nullptr) {
+                    TTF_CloseFont(font);
+                }
+            }
+        }
+        sizes.clear();
+    }
+    Sized f;
+    f.primary = TTF_OpenFontDPI(PRIMARY_PATH, POINT_SIZE, dpiX, dpiY);
+    f.fallback = TTF_OpenFontDPI(FALLBACK_PATH, POINT_SIZE, dpiX, dpiY);
+    for (TTF_Font* font : {f.primary, f.fallback}) {
+        if (font != nullptr) {
+            TTF_SetFontKerning(font, 0);
+        }
+    }
+    return sizes.emplace(key, f).first->second;
+}
+
+SDL_Surface* SystemFont::renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx, int& dy) {
+    const GlyphMetrics& m = metrics(cp);
+    dx = 0;
+    dy = 0;
+    if (m.source != GlyphSource::Primary && m.source != GlyphSource::Fallback) {
+        return nullptr;
+    }
+    const Sized& f = sized(dpiX, dpiY);
+    TTF_Font* font = m.source == GlyphSource::Fallback ? f.fallback : f.primary;
+    if (font == nullptr || cp == ' ') {
+        return nullptr;
+    }
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) {
+        return nullptr;
+    }
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+    if (s == nullptr) {
+        return nullptr;
+    }
+    // As render() places glyphs, in the larger size's pixels.
+    dx = minx < 0 ? minx : 0;
+    dy = (f.primary != nullptr ? TTF_FontAscent(f.primary) : 0) - TTF_FontAscent(font);
     return s;
 }
 

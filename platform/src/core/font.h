@@ -41,13 +41,23 @@ public:
     // The glyph in white on transparent (ARGB8888), or null for nothing to draw. The
     // surface's top-left lies at (pen + dx, line top + dy). The caller frees it.
     SDL_Surface* render(u32 cp, int& dx, int& dy);
+    // For text drawn larger than scale 1: a font glyph rasterised at `dpiX` × `dpiY` (72
+    // is the 25-point size itself), offsets in those pixels; null for icons and for
+    // nothing to draw. Metrics never come from these sizes. The caller frees it.
+    SDL_Surface* renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx, int& dy);
 
 private:
+    struct Sized {
+        TTF_Font* primary = nullptr;
+        TTF_Font* fallback = nullptr;
+    };
+    const Sized& sized(unsigned dpiX, unsigned dpiY);
     SystemFont();
     TTF_Font* primary = nullptr;
     TTF_Font* fallback = nullptr;
     TTF_Font* label = nullptr; // icon captions
     std::unordered_map<u32, GlyphMetrics> cache;
+    std::unordered_map<u64, Sized> sizes; // by dpiX << 32 | dpiY; a few at most
 };
 
 // Lays out UTF-8 at scale 1 (for the layer's own dialogs); returns the widest line.

@@ -101,6 +101,7 @@ void HeadlessBackend::frameEnd(const Frame& frame, long number) {
         }
         if (!out) {
             std::fprintf(stderr, "blokfal: cannot write draw log %s\n", path.c_str());
+            failed(number);
         }
     }
     if (config.drawEachFrame) {
@@ -138,8 +139,30 @@ void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
     for (const auto& [n, path] : config.screenshots) {
         if (n == number && !screenshot(path)) {
             std::fprintf(stderr, "blokfal: cannot write screenshot %s\n", path.c_str());
+            failed(number);
         }
     }
+}
+
+void HeadlessBackend::failed(long number) {
+    outputFailed = true;
+    endAfter = number; // the run's record is incomplete already: no use going on
+}
+
+int HeadlessBackend::finish() {
+    int status = outputFailed ? 2 : 0;
+    // A screenshot is the picture asked for; a draw log past the end only shows where
+    // the run stopped, so it is left unwritten without failing.
+    for (const auto& [n, path] : config.screenshots) {
+        if (n > framesSoFar) {
+            std::fprintf(stderr,
+                         "blokfal: the run ended after frame %ld, before frame %ld of "
+                         "--screenshot %s\n",
+                         framesSoFar, n, path.c_str());
+            status = 2;
+        }
+    }
+    return status;
 }
 
 bool HeadlessBackend::drawPending() {

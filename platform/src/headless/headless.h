@@ -40,6 +40,10 @@ public:
     KeyboardAnswer keyboard(const SwkbdState& state) override;
     void close() override;
 
+    // After the run: 2 when an output could not be written or a screenshot's frame never
+    // came (each said on stderr), else 0.
+    int finish();
+
     // Test hooks.
     void setNext(const InputSample& sample) { testSample = sample; }
     void pushAnswer(KeyboardAnswer answer) { answers.push_back(std::move(answer)); }
@@ -48,6 +52,8 @@ public:
 private:
     void keepForScreenshots(const Frame& frame, long number);
     bool drawPending();
+    // An output of frame `number` could not be written: the run ends with that frame.
+    void failed(long number);
 
     HeadlessConfig config;
     std::atomic<u64> framesEnded{0};
@@ -57,6 +63,7 @@ private:
     long lastRuleScan = 0;
     long framesSoFar = 0;
     long scansThisFrame = 0;
+    bool outputFailed = false;
     InputSample testSample;
     std::deque<KeyboardAnswer> answers;
     std::unique_ptr<Canvas> canvas;

@@ -59,6 +59,12 @@ public:
     virtual void closeAudio() {}
     // Host shut-down: let go of the window and renderer; calls after this are harmless.
     virtual void close() {}
+    // The keyboard and controller players' pointer on the bottom screen: its position,
+    // and whether it shows (never, without a window).
+    virtual bool pointerAt(u16& x, u16& y) const {
+        x = y = 0;
+        return false;
+    }
 };
 
 } // namespace platform

@@ -30,6 +30,9 @@ namespace {
 
 using platform::Device;
 
+constexpr const char* NO_DISPLAY = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+                                   "are unset or unusable); --headless runs without one";
+
 // What the host itself set up, so shut-down undoes exactly that.
 struct HostState {
     bool running = false;
@@ -68,12 +71,31 @@ u64 realClockMs() {
     return u64(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void setFolders(const std::string& sdmc, const std::string& romfs) {
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Sets the folders behind the device paths; the SD folder is created when missing. False,
+// with one line on stderr, when it is not a folder. (Missing assets are the game's own
+// fatal error, which it explains.)
+bool setFolders(const std::string& sdmc, const std::string& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
     std::error_code ec;
     std::filesystem::create_directories(sd, ec);
+    if (!isFolder(sd)) {
+        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
+                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        return false;
+    }
     platform::Folders::get().set(sd, rom);
+    return true;
 }
 
 // Headless runs read local time as UTC, whatever the machine's zone: the log's time
@@ -183,12 +205,20 @@ bool init(const Options& options) {
             return false;
         }
     }
-    setFolders(options.sdmc, options.romfs);
+    if (!setFolders(options.sdmc, options.romfs)) {
+        if (record != nullptr) {
+            std::fclose(record);
+        }
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Controller buttons by position (the game's A is the right face button), and a
     // click that focuses the window still touches.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The desktop matches the window to its menu entry by this name.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", BLOKFAL_APP_ID);
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", BLOKFAL_APP_ID);
     if (options.headless) {
         pinTimeZone();
         platform::HeadlessConfig config;
@@ -212,6 +242,15 @@ bool init(const Options& options) {
         s.headless = backend.get();
         Device::get().install(recorded(std::move(backend), record, clockMs));
     } else {
+        auto unset = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v == nullptr || v[0] == '\0';
+        };
+        if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+            s.initFailure = 1;
+            return false;
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
             if (record != nullptr) {
@@ -221,10 +260,29 @@ bool init(const Options& options) {
             return false;
         }
         s.sdlStarted = true;
+        // SDL falls back to an off-screen driver when there is no display: a window there
+        // would be a run nobody sees.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+            std::strcmp(driver, "dummy") == 0) {
+            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+            SDL_Quit();
+            s.sdlStarted = false;
+            s.initFailure = 1;
+            return false;
+        }
         std::string error;
+        platform::WindowConfig window;
+        window.scale = options.scale;
+        window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+        // Mappings for controllers SDL does not know yet, beside the preferences.
+        const std::string mappings =
+            std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
+        if (isRegularFile(mappings)) {
+            SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+        }
         const u64 clockMs = realClockMs();
-        auto backend =
-            platform::makeWindowBackend(options.scale, clockMs, error, audioSettings(options));
+        auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
             if (record != nullptr) {
@@ -287,6 +345,9 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
         return state().initFailure;
     }
     status = entry();
+    if (state().headless != nullptr && state().headless->finish() != 0) {
+        status = 2;
+    }
     shutdown();
     return status;
 }
@@ -352,6 +413,18 @@ void holdFileReads(const std::string& devicePath) {
 
 void releaseFileReads() {
     platform::releaseReads();
+}
+
+void setScanHook(std::function<void(long scan)> hook) {
+    Device::get().scanHook = std::move(hook);
+}
+
+void requestQuit() {
+    Device::get().requestQuit();
+}
+
+bool pointerAt(u16& x, u16& y) {
+    return Device::get().backend().pointerAt(x, y);
 }
 
 } // namespace host

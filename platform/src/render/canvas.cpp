@@ -151,33 +151,61 @@ void Canvas::image(const Area& area, const Command& c) {
     }
 }
 
+namespace {
+
+// White-on-transparent glyph surface to its coverage bytes.
+void toAlpha(SDL_Surface* s, int& w, int& h, std::vector<u8>& alpha) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (argb == nullptr) {
+        return;
+    }
+    w = argb->w;
+    h = argb->h;
+    alpha.resize(size_t(w) * h);
+    SDL_LockSurface(argb);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const u32*>(static_cast<const u8*>(argb->pixels) +
+                                                       size_t(y) * argb->pitch);
+        for (int x = 0; x < w; ++x) {
+            alpha[size_t(y) * w + x] = u8(row[x] >> 24);
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+}
+
+// Sized glyphs kept at most; past that the cache starts over.
+constexpr size_t MAX_SIZED_GLYPHS = 2048;
+
+} // namespace
+
 const Canvas::Bitmap& Canvas::glyph(u32 cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) {
         return it->second;
     }
     Bitmap bm;
-    SDL_Surface* s = SystemFont::get().render(cp, bm.dx, bm.dy);
-    if (s != nullptr) {
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(s);
-        if (argb != nullptr) {
-            bm.w = argb->w;
-            bm.h = argb->h;
-            bm.alpha.resize(size_t(bm.w) * bm.h);
-            SDL_LockSurface(argb);
-            for (int y = 0; y < bm.h; ++y) {
-                const auto* row = reinterpret_cast<const u32*>(
-                    static_cast<const u8*>(argb->pixels) + size_t(y) * argb->pitch);
-                for (int x = 0; x < bm.w; ++x) {
-                    bm.alpha[size_t(y) * bm.w + x] = u8(row[x] >> 24);
-                }
-            }
-            SDL_UnlockSurface(argb);
-            SDL_FreeSurface(argb);
-        }
+    if (SDL_Surface* s = SystemFont::get().render(cp, bm.dx, bm.dy)) {
+        toAlpha(s, bm.w, bm.h, bm.alpha);
     }
     return glyphs.emplace(cp, std::move(bm)).first->second;
+}
+
+const Canvas::Bitmap& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
+    const u64 key = u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
+    auto it = sizedGlyphs.find(key);
+    if (it != sizedGlyphs.end()) {
+        return it->second;
+    }
+    if (sizedGlyphs.size() >= MAX_SIZED_GLYPHS) {
+        sizedGlyphs.clear();
+    }
+    Bitmap bm;
+    if (SDL_Surface* s = SystemFont::get().renderAt(cp, dpiX, dpiY, bm.dx, bm.dy)) {
+        toAlpha(s, bm.w, bm.h, bm.alpha);
+    }
+    return sizedGlyphs.emplace(key, std::move(bm)).first->second;
 }
 
 void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
@@ -191,20 +219,35 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
         if (ref.cp == '\n') {
             continue;
         }
-        const Bitmap& g = glyph(ref.cp);
+        // Above scale 1 the glyph is rasterised at (about) its drawn size, so it stays as
+        // sharp as body text; it sits where the magnified 25-point glyph would. The pen
+        // positions still come from the 25-point advances.
+        const Bitmap* bm = &glyph(ref.cp);
+        float kx = c.sx, ky = c.sy; // drawn pixels per bitmap pixel
+        if (c.sx > 1 || c.sy > 1) {
+            const unsigned dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
+            const unsigned dpiY = unsigned(std::lround(std::max(c.sy, 1.0f) * 72));
+            const Bitmap& sized = glyphAt(ref.cp, dpiX, dpiY);
+            if (!sized.alpha.empty()) {
+                bm = &sized;
+                kx = c.sx * 72 / float(dpiX);
+                ky = c.sy * 72 / float(dpiY);
+            }
+        }
+        const Bitmap& g = *bm;
         if (g.alpha.empty()) {
             continue;
         }
-        const float gx = c.x + (ref.x + float(g.dx)) * c.sx;
-        const float gy = top + (float(ref.line) * SystemFont::LINE_HEIGHT + float(g.dy)) * c.sy;
+        const float gx = c.x + ref.x * c.sx + float(g.dx) * kx;
+        const float gy = top + float(ref.line) * SystemFont::LINE_HEIGHT * c.sy + float(g.dy) * ky;
         int x0, x1, y0, y1;
-        span(gx, gx + float(g.w) * c.sx, area.w, x0, x1);
-        span(gy, gy + float(g.h) * c.sy, area.h, y0, y1);
+        span(gx, gx + float(g.w) * kx, area.w, x0, x1);
+        span(gy, gy + float(g.h) * ky, area.h, y0, y1);
         // Source columns and weights once per glyph; rows outside the bitmap read as 0.
         std::array<int, CANVAS_W> us;
         std::array<float, CANVAS_W> tus;
         for (int x = x0; x < x1; ++x) {
-            const float fu = (float(x) + 0.5f - gx) / c.sx - 0.5f;
+            const float fu = (float(x) + 0.5f - gx) / kx - 0.5f;
             us[size_t(x)] = int(std::floor(fu));
             tus[size_t(x)] = fu - float(us[size_t(x)]);
         }
@@ -215,7 +258,7 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
             return row != nullptr && u >= 0 && u < g.w ? row[u] : 0;
         };
         for (int y = y0; y < y1; ++y) {
-            const float fv = (float(y) + 0.5f - gy) / c.sy - 0.5f;
+            const float fv = (float(y) + 0.5f - gy) / ky - 0.5f;
             const int v = int(std::floor(fv));
             const float tv = fv - float(v);
             const u8* row0 = rowAt(v);

@@ -35,6 +35,9 @@ private:
         int x, y, w, h; // a screen's place on the canvas
     };
     const Bitmap& glyph(u32 cp);
+    // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
+    // bitmap when there is none (icons): then the 25-point one is magnified.
+    const Bitmap& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
     void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
     void fill(const Area& area, const Command& c);
     void image(const Area& area, const Command& c);
@@ -43,6 +46,7 @@ private:
     std::vector<u8> rgba;
     std::unordered_map<u32, Bitmap> glyphs;
     std::vector<u8> texels; // one tinted source row of an image, R, G, B, A; kept for reuse
+    std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // Keyboard and controller maps. The keyboard map here is the one --help lists.
 #include "window/keymap.h"
 
+#include <cmath>
+
 #include "platform/hid.h"
 
 namespace platform {
@@ -28,9 +30,18 @@ constexpr KeyBinding KEYBOARD[] = {
     {SDL_SCANCODE_W, KEY_ZR},
     {SDL_SCANCODE_RETURN, KEY_START},
     {SDL_SCANCODE_KP_ENTER, KEY_START},
-    {SDL_SCANCODE_BACKSPACE, KEY_SELECT},
-    {SDL_SCANCODE_ESCAPE, KEY_B},
+    // Escape pauses, resumes and leaves the main menu, as desktop games do; Backspace
+    // goes back in the menus.
+    {SDL_SCANCODE_ESCAPE, KEY_START},
+    {SDL_SCANCODE_BACKSPACE, KEY_B},
+    {SDL_SCANCODE_TAB, KEY_SELECT},
 };
+
+// The pointer's keys: none of them stands for a device button, so no game action loses
+// its key.
+constexpr SDL_Scancode POINTER_UP = SDL_SCANCODE_I, POINTER_DOWN = SDL_SCANCODE_K,
+                       POINTER_LEFT = SDL_SCANCODE_J, POINTER_RIGHT = SDL_SCANCODE_L,
+                       POINTER_TAP = SDL_SCANCODE_U;
 
 // Sticks count as a direction past about a third of their travel; triggers past half.
 constexpr int STICK_DEADZONE = 12000;
@@ -52,6 +63,10 @@ u32 stick(SDL_GameController* pad, SDL_GameControllerAxis xAxis, SDL_GameControl
         out |= up;
     }
     return out;
+}
+
+float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
+    return float(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
 }
 
 } // namespace
@@ -128,6 +143,31 @@ u32 controllerHeld(SDL_GameController* pad) {
     out |= stick(pad, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, KEY_CSTICK_RIGHT,
                  KEY_CSTICK_LEFT, KEY_CSTICK_UP, KEY_CSTICK_DOWN);
     return out;
+}
+
+bool isPointerTapKey(SDL_Scancode key) {
+    return key == POINTER_TAP;
+}
+
+void pointerFromKeyboard(PointerDrive& drive) {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    auto down = [&](SDL_Scancode k) { return k < count && state[k] != 0 ? 1 : 0; };
+    drive.keyX += down(POINTER_RIGHT) - down(POINTER_LEFT);
+    drive.keyY += down(POINTER_DOWN) - down(POINTER_UP);
+    drive.tap = drive.tap || down(POINTER_TAP) != 0;
+}
+
+void pointerFromController(SDL_GameController* pad, PointerDrive& drive) {
+    const float x = axis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    const float y = axis(pad, SDL_CONTROLLER_AXIS_RIGHTY);
+    // The stick pushed furthest of all pads steers.
+    if (std::hypot(x, y) > std::hypot(drive.stickX, drive.stickY)) {
+        drive.stickX = x;
+        drive.stickY = y;
+    }
+    drive.tap =
+        drive.tap || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK) != 0;
 }
 
 } // namespace platform

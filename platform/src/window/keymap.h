@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/types.h"
+#include "window/pointer.h"
 
 namespace platform {
 
@@ -16,5 +17,11 @@ u32 keyboardHeld();
 u32 controllerButtons(SDL_GameControllerButton button);
 // Buttons held on a controller right now: buttons, triggers and both sticks.
 u32 controllerHeld(SDL_GameController* pad);
+
+// The pointer: I J K L move it, U taps; on a controller the right stick moves it and a
+// click of that stick taps.
+bool isPointerTapKey(SDL_Scancode key);
+void pointerFromKeyboard(PointerDrive& drive);
+void pointerFromController(SDL_GameController* pad, PointerDrive& drive);
 
 } // namespace platform

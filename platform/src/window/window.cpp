@@ -15,9 +15,12 @@
 #include "core/ticks.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
+#include "core/sheet.h"
+#include "host/prefs.h"
 #include "render/canvas.h"
 #include "window/keymap.h"
 #include "window/keypad.h"
+#include "window/pointer.h"
 #include "window/presenter.h"
 
 namespace platform {
@@ -27,10 +30,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
 
+// Room left for the window's frame and title bar, which are not known before it opens.
+constexpr int FRAME_W = 16, FRAME_H = 48;
+constexpr int MAX_SCALE = 8;
+constexpr int SETTLE_FRAMES = 10;
+
+// The largest whole scale at which the window, frame included, fits the usable area of
+// the display it opens on (1 when even that does not fit).
+int fittingScale() {
+    SDL_Rect usable{0, 0, CANVAS_W, CANVAS_H};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return 1;
+    }
+    int scale = 1;
+    while (scale < MAX_SCALE && CANVAS_W * (scale + 1) + FRAME_W <= usable.w &&
+           CANVAS_H * (scale + 1) + FRAME_H <= usable.h) {
+        ++scale;
+    }
+    return scale;
+}
+
 class WindowBackend : public Backend {
 public:
-    WindowBackend(int scale, u64 wallMsAtStart, AudioSettings audio)
-        : wallStart(wallMsAtStart), scale(scale), audio(std::move(audio)) {}
+    WindowBackend(const WindowConfig& config, u64 wallMsAtStart, AudioSettings audio)
+        : wallStart(wallMsAtStart), config(config), audio(std::move(audio)) {}
     ~WindowBackend() override { close(); }
     bool open(std::string& error);
 
@@ -44,8 +67,16 @@ public:
     void close() override;
     AudioOutput openAudio(Mixer& mixer) override { return audio.open(mixer); }
     void closeAudio() override { audio.close(); }
+    bool pointerAt(u16& x, u16& y) const override {
+        x = pointer.x();
+        y = pointer.y();
+        return pointer.visible();
+    }
 
 private:
+    void toggleFullscreen();
+    void setIcon();
+    void remember();
     void handle(const SDL_Event& e);
     void present(int rowBegin = 0, int rowEnd = CANVAS_H);
     void pace();
@@ -54,13 +85,19 @@ private:
 
     const Clock::time_point start = Clock::now();
     const u64 wallStart;
-    const int scale;
+    const WindowConfig config;
+    host::Prefs prefs;
+    int scale = 1; // of the window when not fullscreen
+    bool fullscreen = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<Presenter> presenter;
     Canvas canvas;
     Frame shown;         // the lists last drawn onto the canvas
     bool closed = false; // the window was closed
     bool shownOnce = false;
+    // Frames still to present whatever happens: a window changing size or going
+    // fullscreen settles over a few frames, and events about it may not come.
+    int settling = 0;
     Clock::time_point deadline{};
 
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -68,6 +105,8 @@ private:
     u32 suppressed = 0;       // keys that closed the keypad, ignored until released
     bool clickLatched = false;
     u16 clickX = 0, clickY = 0;
+    Pointer pointer;
+    bool tapLatched = false; // the pointer's tap pressed since the last scan
     WindowAudio audio;
 };
 
@@ -79,14 +118,23 @@ bool WindowBackend::open(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Hidden until the first picture is ready: one map, and never an empty window.
+    // A scale asked for on the command line, else the remembered one while it still fits,
+    // else the largest that fits.
+    const bool remembered = !config.prefsPath.empty() && prefs.load(config.prefsPath);
+    const int fit = fittingScale();
+    scale =
+        config.scale > 0 ? config.scale : std::min(prefs.getInt("scale", 1, MAX_SCALE, fit), fit);
+    fullscreen = remembered && prefs.getInt("fullscreen", 0, 1, 0) == 1;
     window = SDL_CreateWindow("Blokfal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               CANVAS_W * scale, CANVAS_H * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                  (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, CANVAS_W / 2, CANVAS_H / 2);
+    SDL_SetWindowMinimumSize(window, CANVAS_W, CANVAS_H);
+    setIcon();
     if (SDL_GetWindowSurface(window) == nullptr) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
@@ -97,7 +145,57 @@ bool WindowBackend::open(std::string& error) {
     return true;
 }
 
+void WindowBackend::setIcon() {
+    // The logo, from the game's own image sheet.
+    std::shared_ptr<SheetData> sheet = loadSheet("romfs:/gfx/images.t3x");
+    if (!sheet || sheet->images.empty()) {
+        return;
+    }
+    SheetImage& logo = sheet->images[0];
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        logo.rgba.data(), logo.width, logo.height, 32, logo.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void WindowBackend::toggleFullscreen() {
+    if (window == nullptr) {
+        return;
+    }
+    if (!fullscreen) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        scale = std::clamp(std::min(w / CANVAS_W, h / CANVAS_H), 1, MAX_SCALE);
+    }
+    const Uint32 flag = fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window, flag) == 0) {
+        fullscreen = !fullscreen;
+        if (!fullscreen) {
+            SDL_SetWindowSize(window, CANVAS_W * scale, CANVAS_H * scale);
+        }
+    }
+    settling = SETTLE_FRAMES;
+}
+
+void WindowBackend::remember() {
+    if (window == nullptr || config.prefsPath.empty()) {
+        return;
+    }
+    if (!fullscreen) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        scale = std::clamp(std::min(w / CANVAS_W, h / CANVAS_H), 1, MAX_SCALE);
+    }
+    prefs.load(config.prefsPath); // keep what the sound wrote meanwhile (the mute key)
+    prefs.set("scale", std::to_string(scale));
+    prefs.set("fullscreen", fullscreen ? "1" : "0");
+    prefs.save(config.prefsPath);
+}
+
 void WindowBackend::close() {
+    remember();
     audio.shutdown();
     for (auto& [id, pad] : pads) {
         SDL_GameControllerClose(pad);
@@ -126,12 +224,28 @@ void WindowBackend::handle(const SDL_Event& e) {
     case SDL_QUIT:
         closed = true;
         break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
+        const SDL_Scancode key = e.key.keysym.scancode;
+        const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+        if (key == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+            if (e.key.repeat == 0) {
+                toggleFullscreen();
+            }
+            suppressed |= keyboardButtons(key); // Alt+Enter is not START
+            break;
+        }
         if (e.key.repeat == 0) {
-            pressedSinceScan |= keyboardButtons(e.key.keysym.scancode);
-            if (e.key.keysym.scancode == SDL_SCANCODE_M) {
+            pressedSinceScan |= keyboardButtons(key);
+            tapLatched = tapLatched || isPointerTapKey(key);
+            if (key == SDL_SCANCODE_M) {
                 audio.toggleMute();
             }
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) {
+            pointer.hide();
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -154,9 +268,11 @@ void WindowBackend::handle(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
         pressedSinceScan |= controllerButtons(SDL_GameControllerButton(e.cbutton.button));
+        tapLatched = tapLatched || e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            pointer.hide();
             clickLatched = toTouch(e.button.x, e.button.y, clickX, clickY);
         }
         break;
@@ -172,6 +288,14 @@ void WindowBackend::handle(const SDL_Event& e) {
             break;
         default:
             break;
+        }
+        // A change of size or visibility settles over a few frames (going fullscreen, a
+        // maximised window); the pointer entering or focus moving needs nothing.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            settling = SETTLE_FRAMES;
         }
         break;
     default:
@@ -191,10 +315,19 @@ InputSample WindowBackend::scan(long) {
     suppressed &= keys;
     InputSample s;
     s.held = (keys | pressedSinceScan) & ~suppressed;
+    PointerDrive drive;
+    pointerFromKeyboard(drive);
     for (auto& [id, pad] : pads) {
         s.held |= controllerHeld(pad);
+        pointerFromController(pad, drive);
     }
     pressedSinceScan = 0;
+    drive.tap = drive.tap || tapLatched; // a quick tap between two scans still touches once
+    tapLatched = false;
+    pointer.update(drive);
+    if (pointer.takeChanged()) {
+        settling = std::max(settling, 1); // one present shows it where it is now
+    }
 
     int mx = 0, my = 0;
     const Uint32 buttons = SDL_GetMouseState(&mx, &my);
@@ -205,6 +338,10 @@ InputSample WindowBackend::scan(long) {
         s.touched = true;
         s.x = clickX;
         s.y = clickY;
+    } else if (pointer.touching()) {
+        s.touched = true;
+        s.x = pointer.x();
+        s.y = pointer.y();
     }
     clickLatched = false;
     return s;
@@ -239,7 +376,17 @@ void WindowBackend::present(int rowBegin, int rowEnd) {
         shownOnce = true;
         presenter->invalidate();
     }
+    // The pointer goes over the picture only, never into the game's frame.
+    const bool pointed = pointer.visible();
+    if (pointed) {
+        pointer.draw(canvas.pixels(), CANVAS_W, BOTTOM_X, BOTTOM_Y);
+        rowEnd = CANVAS_H;
+        rowBegin = std::min(rowBegin, BOTTOM_Y);
+    }
     presenter->present(canvas, rowBegin, rowEnd);
+    if (pointed) {
+        pointer.undraw(canvas.pixels());
+    }
 }
 
 void WindowBackend::pace() {
@@ -269,6 +416,11 @@ void WindowBackend::frameEnd(const Frame& frame, long) {
         canvas.draw(frame.bottom);
         shown.bottom = frame.bottom;
         rowBegin = std::min(rowBegin, BOTTOM_Y);
+        rowEnd = CANVAS_H;
+    }
+    if (settling > 0) {
+        --settling;
+        rowBegin = 0;
         rowEnd = CANVAS_H;
     }
     // Window events may ask for a whole redraw even when nothing was drawn.
@@ -381,9 +533,9 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
 
 } // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error,
-                                           AudioSettings audio) {
-    auto backend = std::make_unique<WindowBackend>(scale, wallMsAtStart, std::move(audio));
+std::unique_ptr<Backend> makeWindowBackend(const WindowConfig& config, u64 wallMsAtStart,
+                                           std::string& error, AudioSettings audio) {
+    auto backend = std::make_unique<WindowBackend>(config, wallMsAtStart, std::move(audio));
     if (!backend->open(error)) {
         return nullptr;
     }

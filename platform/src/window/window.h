@@ -9,9 +9,15 @@
 
 namespace platform {
 
-// Opens the window at `scale` (needs SDL's video and game controller subsystems).
-// Null with `error` set when no window can be opened. `audio`: the sound's volume and mute.
-std::unique_ptr<Backend> makeWindowBackend(int scale, u64 wallMsAtStart, std::string& error,
-                                           AudioSettings audio = {});
+struct WindowConfig {
+    int scale = 0;         // 1 to 8; 0 = the remembered scale, else the largest that fits
+    std::string prefsPath; // the host preferences file (scale, fullscreen); empty = none
+};
+
+// Opens the window (needs SDL's video and game controller subsystems). Null with `error`
+// set when no window can be opened. Closing it writes the scale and fullscreen state to
+// the preferences file. `audio`: the sound's volume and mute.
+std::unique_ptr<Backend> makeWindowBackend(const WindowConfig& config, u64 wallMsAtStart,
+                                           std::string& error, AudioSettings audio = {});
 
 } // namespace platform

@@ -1,0 +1,113 @@
+// The installed game: `cmake --install` into a fresh prefix gives a program that finds its
+// assets with no option from any folder and draws what the build draws, with a menu entry,
+// icons and AppStream data that the desktop's own validators accept.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/picture.h"
+#include "support/support.h"
+
+namespace {
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunResult r = testsupport::runProgram(
+            {BLOKFAL_CMAKE, "--install", BLOKFAL_BUILD_DIR, "--prefix", prefix.path()});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    // The installed program started from `cwd` with only a home folder of its own.
+    RunResult runInstalled(const std::string& cwd, const std::vector<std::string>& args) {
+        // As the build's binary is started: behind the emulator in a cross build.
+        std::vector<std::string> command = testsupport::blokfalCommand();
+        command.back() = prefix / "games/blokfal";
+        command.insert(command.end(), args.begin(), args.end());
+        return testsupport::runProgram(command, {"HOME=" + home.path(), "XDG_DATA_HOME="}, cwd);
+    }
+    TempDir prefix, home;
+};
+
+// One menu frame and one from play, so both sheets, texts and the board are drawn.
+constexpr const char* SCRIPT = "2 touch 160 35\n3\n10 touch 80 120\n11\n";
+
+TEST_F(Installed, DrawsWhatTheBuildDrawsFromAnyFolder) {
+    TempDir out;
+    testsupport::writeFile(out / "script", SCRIPT);
+    RunResult built = testsupport::runBlokfal(
+        {"--headless", "--clock-ms", "1000", "--input", out / "script", "--frames", "40", "--sdmc",
+         out / "sd", "--romfs", testsupport::buildRomfs(), "--draw-log", "1:" + out / "built-1.log",
+         "--draw-log", "40:" + out / "built-40.log", "--screenshot", "40:" + out / "built.png"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    const std::string menu = testsupport::readFile(out / "built-1.log");
+    ASSERT_NE(menu.find("romfs:/gfx/images.t3x"), std::string::npos) << menu;
+
+    for (const std::string& cwd : {std::string("/"), out.path()}) {
+        SCOPED_TRACE("started in " + cwd);
+        RunResult r = runInstalled(
+            cwd, {"--headless", "--clock-ms", "1000", "--input", out / "script", "--frames", "40",
+                  "--draw-log", "1:" + out / "inst-1.log", "--draw-log",
+                  "40:" + out / "inst-40.log", "--screenshot", "40:" + out / "inst.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::readFile(out / "inst-1.log"), menu);
+        EXPECT_EQ(testsupport::readFile(out / "inst-40.log"),
+                  testsupport::readFile(out / "built-40.log"));
+        EXPECT_EQ(testsupport::readFile(out / "inst.png"),
+                  testsupport::readFile(out / "built.png"));
+        // The default SD folder, under the home folder.
+        EXPECT_TRUE(
+            testsupport::fileExists(home / ".local/share/blokfal/sdmc/3ds/blokfal/log.log"));
+    }
+}
+
+TEST_F(Installed, DesktopEntryAndAppStreamDataPassTheirValidators) {
+    const std::string id = BLOKFAL_APP_ID;
+    for (const char* tool : {"/usr/bin/desktop-file-validate", "/usr/bin/appstreamcli"}) {
+        ASSERT_EQ(access(tool, X_OK), 0) << tool << " is missing (./run installs it)";
+    }
+    RunResult desktop = testsupport::runProgram(
+        {"/usr/bin/desktop-file-validate", prefix / ("share/applications/" + id + ".desktop")});
+    EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
+    // Offline: the screenshot addresses are not fetched.
+    RunResult meta = testsupport::runProgram({"/usr/bin/appstreamcli", "validate", "--no-net",
+                                              prefix / ("share/metainfo/" + id + ".metainfo.xml")});
+    EXPECT_EQ(meta.status, 0) << meta.out << meta.err;
+    const std::string entry =
+        testsupport::readFile(prefix / ("share/applications/" + id + ".desktop"));
+    EXPECT_NE(entry.find("\nIcon=" + id + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=blokfal\n"), std::string::npos) << entry;
+}
+
+TEST_F(Installed, IconsComeInSeveralSizesOfTheLogo) {
+    testsupport::Picture logo(testsupport::sourceDir() + "/assets/images/00-logo.png");
+    ASSERT_TRUE(logo.ok());
+    for (int size : {48, 96, 192, 384}) {
+        SCOPED_TRACE(size);
+        const std::string s = std::to_string(size);
+        testsupport::Picture icon(
+            prefix / ("share/icons/hicolor/" + s + "x" + s + "/apps/" + BLOKFAL_APP_ID + ".png"));
+        ASSERT_TRUE(icon.ok());
+        ASSERT_EQ(icon.width(), size);
+        ASSERT_EQ(icon.height(), size);
+        // Whole pixels of the logo: every icon pixel is the logo pixel it magnifies.
+        const int k = size / logo.width();
+        for (int y = 0; y < size; y += 5) {
+            for (int x = 0; x < size; x += 3) {
+                ASSERT_EQ(icon.at(x, y), logo.at(x / k, y / k)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Installed, DocumentsForThePackage) {
+    for (const char* doc : {"share/doc/blokfal/copyright", "share/doc/blokfal/changelog.gz",
+                            "share/man/man6/blokfal.6.gz"}) {
+        EXPECT_TRUE(testsupport::fileExists(prefix / doc)) << doc;
+    }
+}
+
+} // namespace

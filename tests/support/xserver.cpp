@@ -1,0 +1,200 @@
+// Xvfb started on a display number of its own choosing, with a small window manager, and
+// its screen read with XGetImage.
+#include "support/xserver.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+pid_t spawnQuiet(std::vector<std::string> args, char** envp) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 250; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// True once a window manager has announced itself on the root window.
+bool managed(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) {
+        return false;
+    }
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success) {
+            found = count > 0;
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+} // namespace
+
+XServer::XServer(int width, int height, bool windowManager) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0 ||
+        (windowManager && access("/usr/bin/evilwm", X_OK) != 0)) {
+        problem = "Xvfb or evilwm is not installed (./run installs them)";
+        return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        problem = "no pipe";
+        return;
+    }
+    // The window manager needs a core font: the server's own "fixed". Without -noreset the
+    // server starts over whenever its last client leaves, which takes long enough for the
+    // window manager's connection to fail.
+    pid = spawnQuiet({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                      "tcp", "-fp", "built-ins", "-noreset"},
+                     environ);
+    close(fds[1]);
+    char buf[16] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    if (pid > 0 && poll(&p, 1, 60000) == 1) {
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        buf[n > 0 ? n : 0] = '\0';
+    }
+    close(fds[0]);
+    if (buf[0] < '0' || buf[0] > '9') {
+        problem = "Xvfb did not report a display";
+        return;
+    }
+    const std::string display = std::string(":") + std::to_string(std::atoi(buf));
+    if (windowManager) {
+        std::vector<std::string> env = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        wm = spawnQuiet({"/usr/bin/evilwm", "-fn", "fixed"}, envp.data());
+        bool up = false;
+        for (int i = 0; i < 3000 && wm > 0 && !up; ++i) {
+            up = managed(display);
+            if (!up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        if (!up) {
+            problem = "the window manager did not come up on " + display;
+            return;
+        }
+    }
+    name = display;
+}
+
+XServer::~XServer() {
+    stop(wm);
+    stop(pid);
+}
+
+std::vector<uint32_t> XServer::grab(int& width, int& height) const {
+    std::vector<uint32_t> out;
+    width = height = 0;
+    Display* d = XOpenDisplay(name.c_str());
+    if (d == nullptr) {
+        return out;
+    }
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(d, root, &attrs);
+    XImage* image =
+        XGetImage(d, root, 0, 0, unsigned(attrs.width), unsigned(attrs.height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        width = attrs.width;
+        height = attrs.height;
+        out.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y); // 0xRRGGBB on a 24-bit screen
+                out[size_t(y) * size_t(width) + size_t(x)] =
+                    0xFF000000u | uint32_t((p >> 16) & 0xFF) | uint32_t(p & 0xFF00) |
+                    uint32_t((p & 0xFF) << 16);
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return out;
+}
+
+bool windowOrigin(SDL_Window* window, int& x, int& y) {
+    x = y = -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* d = info.info.x11.display;
+    Window child = 0;
+    return XTranslateCoordinates(d, info.info.x11.window, DefaultRootWindow(d), 0, 0, &x, &y,
+                                 &child) != 0;
+}
+
+bool savePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+    std::vector<uint32_t> copy = pixels;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    const bool ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+} // namespace testsupport
