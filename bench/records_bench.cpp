@@ -68,6 +68,7 @@ void BM_RecordsLoad(benchmark::State& state) {
         const int64_t before = alloccount::liveBytes();
         {
             Games games;
+            games.waitForLoad(30'000'000'000ull);
             benchmark::DoNotOptimize(games.all().data());
             peakRatio = double(alloccount::peakBytes() - before) / double(fileSize);
         }
