@@ -19,7 +19,8 @@ struct PlaybackSample {
 // osGetTime, when the sample sets the clock) report it instead of the last scan; null hands
 // the device back. The latch of the last scan is left as it was, so the next scan's presses
 // are computed from the real input. Set and cleared on the main thread around a replayed
-// game's own update; the sample must stay alive while it is set.
+// game's own update, and seen by that thread only; the sample must stay alive while it is
+// set.
 void playbackSet(const PlaybackSample* sample);
 // The sample set, or null.
 const PlaybackSample* playbackGet();

@@ -32,7 +32,7 @@ void Device::install(std::unique_ptr<Backend> backend) {
     audioLive = false;
     current = std::move(backend);
     hid = HidLatch{};
-    playback.store(nullptr);
+    playbackSet(nullptr);
     draw = DrawCore{};
     framesEnded = 0;
     halted.store(false);

@@ -41,8 +41,6 @@ public:
     void endFrame();
 
     HidLatch hid;
-    // A replay's sample standing in for the latch and the clock (playbackSet).
-    std::atomic<const PlaybackSample*> playback{nullptr};
     DrawCore draw;
     Mixer audio;
     // A device mixes the channels; otherwise they move on at the frame ends.

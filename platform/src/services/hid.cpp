@@ -6,19 +6,24 @@
 
 using platform::Device;
 
+namespace {
+
+// Seen only by the thread that set it (the main thread, around a replayed game): the
+// records threads, which log while a replay plays, keep the real clock.
+thread_local const PlaybackSample* fed = nullptr;
+
+} // namespace
+
 void hidScanInput() {
     Device::get().scanInput();
 }
 u32 hidKeysDown() {
-    const PlaybackSample* fed = playbackGet();
     return fed != nullptr ? fed->down : Device::get().hid.down;
 }
 u32 hidKeysHeld() {
-    const PlaybackSample* fed = playbackGet();
     return fed != nullptr ? fed->held : Device::get().hid.held;
 }
 u32 hidKeysUp() {
-    const PlaybackSample* fed = playbackGet();
     return fed != nullptr ? fed->up : Device::get().hid.up;
 }
 
@@ -26,14 +31,13 @@ void hidTouchRead(touchPosition* pos) {
     if (pos == nullptr) {
         return;
     }
-    const PlaybackSample* fed = playbackGet();
     *pos = fed != nullptr ? fed->touch : Device::get().hid.touch;
 }
 
 void playbackSet(const PlaybackSample* sample) {
-    Device::get().playback.store(sample);
+    fed = sample;
 }
 
 const PlaybackSample* playbackGet() {
-    return Device::get().playback.load();
+    return fed;
 }
