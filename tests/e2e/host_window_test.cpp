@@ -289,8 +289,10 @@ TEST_F(HostWindow, ShowsTheHeadlessPictureScaledWithoutAGpu) {
     pid_t game = startGame({"--scale", "2"});
     ASSERT_GT(game, 0);
     // The main menu stands still: once the window shows it, it matches to the pixel.
+    // Waits measured in time: an emulated build on a loaded machine starts slowly.
     long wrong = -1;
-    for (int i = 0; i < 300 && wrong != 0 && waitFor(game, 0ms) == -1; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + 60s;
+         std::chrono::steady_clock::now() < end && wrong != 0 && waitFor(game, 0ms) == -1;) {
         wrong = differences(menu, 2);
         std::this_thread::sleep_for(50ms);
     }
@@ -299,7 +301,8 @@ TEST_F(HostWindow, ShowsTheHeadlessPictureScaledWithoutAGpu) {
     // The records screen: only what changed is sent, and the window matches again.
     ASSERT_TRUE(tap(game, 47, 210, 2));
     wrong = -1;
-    for (int i = 0; i < 300 && wrong != 0 && waitFor(game, 0ms) == -1; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + 60s;
+         std::chrono::steady_clock::now() < end && wrong != 0 && waitFor(game, 0ms) == -1;) {
         wrong = differences(records, 2);
         std::this_thread::sleep_for(50ms);
     }
