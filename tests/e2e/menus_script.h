@@ -1,10 +1,12 @@
 // Scripted headless runs of the real binary for the menu and flow tests: input scripts
-// built by scan, the button centres, and which screen a frame's draw log shows.
+// built by scan, taps on widgets found by caption, and which screen a frame's draw log shows.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,46 +28,71 @@ struct Point {
     int x, y;
 };
 
-// Centres of the buttons, on the bottom screen.
+// A widget to tap, found on the bottom screen of the frame before the touch: a button by
+// its caption, a field by the label above it. Captions come from a language key, in
+// whichever language the frame shows, or are given as drawn (the language codes).
+struct Widget {
+    enum Kind { BUTTON, FIELD } kind;
+    std::string key;
+    std::string literal = "";
+    // The caption as this frame shows it (English when it shows none).
+    std::string caption(std::vector<std::string> const& log) const {
+        if (!literal.empty()) {
+            return literal;
+        }
+        for (std::string const& text : testsupport::captions(key)) {
+            if (testsupport::showsCaption(log, text)) {
+                return text;
+            }
+        }
+        return testsupport::caption(key);
+    }
+    // Where it is in this frame's draw log.
+    testsupport::DrawnRect box(std::vector<std::string> const& log) const {
+        return kind == BUTTON ? testsupport::buttonBox(log, caption(log))
+                              : testsupport::fieldBox(log, caption(log));
+    }
+};
+
 namespace at {
-constexpr Point PLAY{160, 35};
-constexpr Point EXIT{160, 210};
-constexpr Point RECORDS{47, 210};
-constexpr Point ENDLESS{80, 120};
-constexpr Point SPRINT{240, 120};
-constexpr Point BACK{160, 210};
-constexpr Point TWENTY{80, 65};
-constexpr Point FORTY{240, 65};
-constexpr Point CUSTOM{160, 135};
-constexpr Point PAUSE_RESTART{160, 28};
-constexpr Point RESUME{160, 120};
-constexpr Point PAUSE_MENU{160, 212};
-constexpr Point RESULTS_RESTART{160, 100};
-constexpr Point RESULTS_MENU{160, 207};
-constexpr Point SPRINT_TIMES{160, 35};
-constexpr Point SPRINT_RESTART{160, 120};
-constexpr Point SETTINGS{160, 125};
-constexpr Point LANGUAGES{267, 210};
+inline Widget const PLAY{Widget::BUTTON, "mainmenu.play"};
+inline Widget const EXIT{Widget::BUTTON, "exit"};
+inline Widget const RECORDS{Widget::BUTTON, "mainmenu.games"};
+inline Widget const ENDLESS{Widget::BUTTON, "modeselect.normal"};
+inline Widget const SPRINT{Widget::BUTTON, "modeselect.sprint"};
+inline Widget const BACK{Widget::BUTTON, "back"};
+inline Widget const TWENTY{Widget::BUTTON, "sprintselect.twenty"};
+inline Widget const FORTY{Widget::BUTTON, "sprintselect.forty"};
+inline Widget const CUSTOM{Widget::BUTTON, "sprintselect.custom"};
+inline Widget const PAUSE_RESTART{Widget::BUTTON, "results.restart"};
+inline Widget const RESUME{Widget::BUTTON, "paused.resume"};
+inline Widget const PAUSE_MENU{Widget::BUTTON, "menu"};
+inline Widget const RESULTS_RESTART{Widget::BUTTON, "results.restart"};
+inline Widget const RESULTS_MENU{Widget::BUTTON, "menu"};
+inline Widget const SPRINT_TIMES{Widget::BUTTON, "results.sprint.times"};
+inline Widget const SPRINT_RESTART{Widget::BUTTON, "results.restart"};
+inline Widget const SETTINGS{Widget::BUTTON, "mainmenu.settings"};
+inline Widget const LANGUAGES{Widget::BUTTON, "mainmenu.languages"};
 // The settings pages, the key binding and the language screens.
-constexpr Point SAVE{47, 210};
-constexpr Point CANCEL{270, 210};
-constexpr Point RESET{159, 210};
-constexpr Point DAS{92, 47};
-constexpr Point ARR{160, 97};
-constexpr Point DROP_TIMER{160, 147};
-constexpr Point CONTROLS{242, 50};
-constexpr Point TEXTURES{159, 90};
-// Binding buttons, column by column (English labels).
-constexpr Point BIND_LEFT{50, 27};
-constexpr Point BIND_ROTATE_CCW{50, 74};
-constexpr Point BIND_HOLD{50, 121};
-constexpr Point BIND_ROTATE_CW{50, 168};
-constexpr Point BIND_HARD_DROP{140, 27};
-constexpr Point BIND_RIGHT{140, 74};
-constexpr Point BIND_SOFT_DROP{140, 121};
-// Language buttons in code order, five to a column.
-inline Point language(int index) {
-    return {50 + 90 * (index / 5), 22 + 35 * (index % 5)};
+inline Widget const SAVE{Widget::BUTTON, "save"};
+inline Widget const CANCEL{Widget::BUTTON, "cancel"};
+inline Widget const RESET{Widget::BUTTON, "reset"};
+inline Widget const DAS{Widget::FIELD, "settings.gameplay.das"};
+inline Widget const ARR{Widget::FIELD, "settings.gameplay.arr"};
+inline Widget const DROP_TIMER{Widget::FIELD, "settings.gameplay.droptimer"};
+inline Widget const CONTROLS{Widget::BUTTON, "settings.gameplay.keybinds"};
+inline Widget const TEXTURES{Widget::BUTTON, "settings.visual.usetextures"};
+// Binding buttons, under their action's label.
+inline Widget const BIND_LEFT{Widget::FIELD, "keybindselect.left"};
+inline Widget const BIND_ROTATE_CCW{Widget::FIELD, "keybindselect.rotateccw"};
+inline Widget const BIND_HOLD{Widget::FIELD, "keybindselect.hold"};
+inline Widget const BIND_ROTATE_CW{Widget::FIELD, "keybindselect.rotatecw"};
+inline Widget const BIND_HARD_DROP{Widget::FIELD, "keybindselect.harddrop"};
+inline Widget const BIND_RIGHT{Widget::FIELD, "keybindselect.right"};
+inline Widget const BIND_SOFT_DROP{Widget::FIELD, "keybindselect.softdrop"};
+// A language button, by its code ("de_DE").
+inline Widget language(std::string const& code) {
+    return {Widget::BUTTON, "", code};
 }
 } // namespace at
 
@@ -74,7 +101,7 @@ class Script {
 public:
     // From this scan on these buttons are held ("" holds nothing).
     Script& hold(long scan, std::string const& keys) {
-        lines.push_back(std::to_string(scan) + (keys.empty() ? "" : " " + keys));
+        rules.push_back({std::to_string(scan) + (keys.empty() ? "" : " " + keys)});
         return *this;
     }
     // Held for one scan, released at the next.
@@ -83,32 +110,68 @@ public:
     }
     // Touched at this scan, lifted at the next: the button acts at scan + 1.
     Script& tap(long scan, Point p) {
-        lines.push_back(std::to_string(scan) + " touch " + std::to_string(p.x) + " " +
-                        std::to_string(p.y));
+        rules.push_back({touch(scan, p)});
+        return hold(scan + 1, "");
+    }
+    // The same on a widget, wherever the frame before the touch shows it (see run()).
+    Script& tap(long scan, Widget const& widget) {
+        rules.push_back({"", scan, widget});
         return hold(scan + 1, "");
     }
     // Rules written elsewhere (one per line), taken as they are.
     Script& raw(std::string const& text) {
         for (std::string const& line : testsupport::splitLines(text)) {
-            lines.push_back(line);
+            rules.push_back({line});
         }
         return *this;
     }
     // The answer to the next software keyboard.
     Script& kbd(std::string const& text) {
-        lines.push_back("kbd " + text);
+        rules.push_back({"kbd " + text});
         return *this;
     }
     std::string text() const {
         std::string out;
-        for (std::string const& line : lines) {
-            out += line + "\n";
+        for (Rule const& rule : rules) {
+            out += rule.line + "\n";
         }
         return out;
     }
 
+    // The first tap on a widget not yet placed, or -1; its scan goes to `scan`.
+    int unplaced(long& scan) const {
+        for (size_t i = 0; i < rules.size(); ++i) {
+            if (rules[i].widget) {
+                scan = rules[i].scan;
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // The rules before rule `i`, the widgets among them placed.
+    Script before(int i) const {
+        Script out;
+        out.rules.assign(rules.begin(), rules.begin() + i);
+        return out;
+    }
+    // Places the tap of rule `i` on the widget as `log` shows it.
+    void place(int i, std::vector<std::string> const& log) {
+        Rule& rule = rules[i];
+        testsupport::Touch at = testsupport::centre(rule.widget->box(log));
+        rule.line = touch(rule.scan, {at.x, at.y});
+        rule.widget.reset();
+    }
+
 private:
-    std::vector<std::string> lines;
+    struct Rule {
+        std::string line;
+        long scan = 0;
+        std::optional<Widget> widget = std::nullopt;
+    };
+    static std::string touch(long scan, Point p) {
+        return std::to_string(scan) + " touch " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    std::vector<Rule> rules;
 };
 
 struct Outcome {
@@ -124,10 +187,11 @@ struct Outcome {
 };
 
 // Runs `blokfal --headless` on the SD folder for at most `frames` frames, with a draw log
-// for each of `logFrames` and the screenshots asked for (frame, PNG path).
-inline Outcome run(std::string const& sd, Script const& script, long frames,
-                   std::vector<long> const& logFrames,
-                   std::vector<std::pair<long, std::string>> const& shots = {}) {
+// for each of `logFrames` and the screenshots asked for (frame, PNG path). Taps on widgets
+// must be placed (see run()).
+inline Outcome runScript(std::string const& sd, Script const& script, long frames,
+                         std::vector<long> const& logFrames,
+                         std::vector<std::pair<long, std::string>> const& shots = {}) {
     testsupport::TempDir io;
     std::string scriptPath = io / "input.txt";
     testsupport::writeFile(scriptPath, script.text());
@@ -153,6 +217,29 @@ inline Outcome run(std::string const& sd, Script const& script, long frames,
         }
     }
     return out;
+}
+
+// The script with every tap on a widget placed, in scan order, from the frame before its
+// touch: a run of the script up to there, on a copy of the SD folder so that the real run
+// starts from the folder as it is.
+inline Script placed(std::string const& sd, Script const& script) {
+    Script out = script;
+    long scan = 0;
+    for (int i = out.unplaced(scan); i >= 0; i = out.unplaced(scan)) {
+        testsupport::TempDir copy;
+        std::filesystem::copy(sd, copy.path(), std::filesystem::copy_options::recursive);
+        long shown = scan - 1;
+        Outcome before = runScript(copy.path(), out.before(i), shown, {shown});
+        out.place(i, before.log(shown));
+    }
+    return out;
+}
+
+// Runs the script, its taps placed.
+inline Outcome run(std::string const& sd, Script const& script, long frames,
+                   std::vector<long> const& logFrames,
+                   std::vector<std::pair<long, std::string>> const& shots = {}) {
+    return runScript(sd, placed(sd, script), frames, logFrames, shots);
 }
 
 // One stored sprint, as the records file holds it.

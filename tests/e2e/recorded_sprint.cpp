@@ -61,7 +61,7 @@ Session play(std::vector<std::string> const& command, testsupport::TempDir const
     menutest::Script script;
     script.raw(finished);
     script.tap(r0, menutest::at::SPRINT_TIMES).press(r0 + 3, "DDOWN");
-    testsupport::writeFile(dir / "input.txt", script.text());
+    testsupport::writeFile(dir / "input.txt", menutest::placed(sd, script).text());
 
     std::vector<long> frames = {result - 30, result - 1, result, session.table, session.scrolled};
     session.screenshot = dir / "table.png";

@@ -94,17 +94,17 @@ long toLanguages(Script& s) {
 // Taps a binding button at `scan`; its capture, in the frame of the release, reads the next
 // scan, where `keys` are pressed. From then on scans run one ahead of frames. Returns the
 // next free scan.
-long capture(Script& s, long scan, Point button, std::string const& keys) {
+long capture(Script& s, long scan, Widget const& button, std::string const& keys) {
     s.tap(scan, button);
     s.press(scan + 2, keys);
     return scan + 5;
 }
 
-// The caption drawn inside a binding button (80 × 25 around its centre).
-std::string bindCaption(std::vector<std::string> const& log, Point button) {
+// The caption drawn inside a binding button.
+std::string bindCaption(std::vector<std::string> const& log, Widget const& button) {
+    testsupport::DrawnRect box = button.box(log);
     for (DrawnText const& t : texts(log, "bottom")) {
-        if (t.x > button.x - 40 && t.x < button.x + 40 && t.y > button.y - 12.5f &&
-            t.y < button.y + 12.5f) {
+        if (t.x > box.x && t.x < box.x + box.w && t.y > box.y && t.y < box.y + box.h) {
             return t.text;
         }
     }
@@ -269,7 +269,7 @@ TEST(SettingsE2E, RAndLOnlyLeadToTheOtherPage) {
 
 struct CaptureCase {
     char const* name;
-    Point button;
+    Widget button;
     unsigned action;
     char const* keys;
     char const* caption;
@@ -398,7 +398,7 @@ TEST(LanguageE2E, ASavedLanguageRebuildsTheMenuInItAndIsStored) {
     TempDir sd;
     Script s;
     long n = toLanguages(s);
-    s.tap(n, at::language(2)); // de_DE
+    s.tap(n, at::language("de_DE"));
     s.tap(n + 3, at::SAVE);
     s.tap(n + 6, at::SETTINGS); // a settings save later keeps it
     s.tap(n + 10, at::SAVE);
@@ -419,7 +419,7 @@ TEST(LanguageE2E, SavingTheCurrentLanguageWritesNothing) {
         Script s;
         long n = toLanguages(s);
         if (tapped) {
-            s.tap(n, at::language(3)); // en_US
+            s.tap(n, at::language("en_US"));
         }
         s.tap(n + 3, at::SAVE);
         Outcome out = run(sd.path(), s, n + 6, {n + 4});
@@ -436,7 +436,7 @@ TEST(LanguageE2E, CancelAndReleasedBChangeNothing) {
         TempDir sd;
         Script s;
         long n = toLanguages(s);
-        s.tap(n, at::language(11)); // ru_RU, then not saved
+        s.tap(n, at::language("ru_RU")); // then not saved
         long left = byB ? n + 8 : n + 4;
         if (byB) {
             s.hold(n + 3, "B").hold(left, "");

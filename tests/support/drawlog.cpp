@@ -1,6 +1,8 @@
 // Reading a frame back from its draw log: texts, rectangles and images.
 #include "support/drawlog.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -30,6 +32,28 @@ std::string unquote(std::string const& line) {
     return out;
 }
 
+// A field's label starts above its box, at most this far left of the box's edge.
+constexpr float LABEL_INDENT = 4.0f;
+
+bool captionOf(std::string const& text, std::string const& caption) {
+    return text == caption || text.rfind(caption + ": ", 0) == 0;
+}
+
+// The caption's text, or a failure naming what the frame shows instead.
+bool findCaption(std::vector<std::string> const& log, std::string const& caption,
+                 std::string const& target, DrawnText& out) {
+    std::string shown;
+    for (DrawnText const& t : texts(log, target)) {
+        if (captionOf(t.text, caption)) {
+            out = t;
+            return true;
+        }
+        shown += " \"" + t.text + "\"";
+    }
+    ADD_FAILURE() << "no \"" << caption << "\" on " << target << "; it shows" << shown;
+    return false;
+}
+
 bool wanted(std::string const& kind, std::string const& expectedKind, std::string const& target,
             std::string const& expectedTarget) {
     return kind == expectedKind && (expectedTarget.empty() || target == expectedTarget);
@@ -38,9 +62,8 @@ bool wanted(std::string const& kind, std::string const& expectedKind, std::strin
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, DrawnRect const& r) {
-    return out << "rect " << r.target << " (" << r.x << ", " << r.y << ", " << r.w << " x "
-               << r.h << ", depth " << r.depth << ", 0x" << std::hex << r.colour << std::dec
-               << ")";
+    return out << "rect " << r.target << " (" << r.x << ", " << r.y << ", " << r.w << " x " << r.h
+               << ", depth " << r.depth << ", 0x" << std::hex << r.colour << std::dec << ")";
 }
 
 std::vector<DrawnText> texts(std::vector<std::string> const& log, std::string const& target) {
@@ -115,6 +138,64 @@ std::vector<std::string> lines(std::vector<std::string> const& log, std::string 
         }
     }
     return out;
+}
+
+bool showsCaption(std::vector<std::string> const& log, std::string const& caption,
+                  std::string const& target) {
+    for (DrawnText const& t : texts(log, target)) {
+        if (captionOf(t.text, caption)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DrawnRect buttonBox(std::vector<std::string> const& log, std::string const& caption,
+                    std::string const& target) {
+    DrawnText text;
+    if (!findCaption(log, caption, target, text)) {
+        return {};
+    }
+    DrawnRect const* best = nullptr;
+    std::vector<DrawnRect> const boxes = rects(log, target);
+    for (DrawnRect const& r : boxes) {
+        bool holds = r.depth == 0 && r.x <= text.x && text.x < r.x + r.w && r.y <= text.y &&
+                     text.y < r.y + r.h;
+        if (holds && (best == nullptr || r.w * r.h < best->w * best->h)) {
+            best = &r;
+        }
+    }
+    if (best == nullptr) {
+        ADD_FAILURE() << "no box around \"" << caption << "\" on " << target;
+        return {};
+    }
+    return *best;
+}
+
+DrawnRect fieldBox(std::vector<std::string> const& log, std::string const& label,
+                   std::string const& target) {
+    DrawnText text;
+    if (!findCaption(log, label, target, text)) {
+        return {};
+    }
+    DrawnRect const* best = nullptr;
+    std::vector<DrawnRect> const boxes = rects(log, target);
+    for (DrawnRect const& r : boxes) {
+        bool below = r.depth == 0 && r.y > text.y && r.x <= text.x + LABEL_INDENT &&
+                     r.x + r.w > text.x + LABEL_INDENT;
+        if (below && (best == nullptr || r.y < best->y)) {
+            best = &r;
+        }
+    }
+    if (best == nullptr) {
+        ADD_FAILURE() << "no field below \"" << label << "\" on " << target;
+        return {};
+    }
+    return *best;
+}
+
+Touch centre(DrawnRect const& box) {
+    return {static_cast<int>(box.x + box.w / 2), static_cast<int>(box.y + box.h / 2)};
 }
 
 } // namespace testsupport

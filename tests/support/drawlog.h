@@ -43,14 +43,31 @@ struct DrawnImage {
 // An empty target means both targets.
 std::vector<DrawnText> texts(std::vector<std::string> const& log, std::string const& target = "");
 std::vector<DrawnRect> rects(std::vector<std::string> const& log, std::string const& target = "");
-std::vector<DrawnImage> images(std::vector<std::string> const& log,
-                               std::string const& target = "");
+std::vector<DrawnImage> images(std::vector<std::string> const& log, std::string const& target = "");
 // Just the strings of texts().
 std::vector<std::string> strings(std::vector<std::string> const& log,
                                  std::string const& target = "");
-bool shows(std::vector<std::string> const& log, std::string const& target,
-           std::string const& text);
+bool shows(std::vector<std::string> const& log, std::string const& target, std::string const& text);
 // The lines that start with the command name ("clear", "rect", "image", "text").
 std::vector<std::string> lines(std::vector<std::string> const& log, std::string const& kind);
+
+// Widgets found by their captions, so that a test does not repeat where a screen puts
+// them. Each fails the test and returns an empty box when the frame shows no such widget.
+// Whether the frame shows the caption on `target` (as itself or as a toggle's).
+bool showsCaption(std::vector<std::string> const& log, std::string const& caption,
+                  std::string const& target = "bottom");
+// The button whose caption text is `caption` (a toggle's "caption: state" counts too): the
+// smallest flat box (depth 0) around the caption.
+DrawnRect buttonBox(std::vector<std::string> const& log, std::string const& caption,
+                    std::string const& target = "bottom");
+// The field labelled `label` above it: the nearest flat box below the label's top, starting
+// at most a few pixels right of the label's left edge and reaching past it.
+DrawnRect fieldBox(std::vector<std::string> const& log, std::string const& label,
+                   std::string const& target = "bottom");
+// Where a tap on the box lands: its centre, in whole pixels.
+struct Touch {
+    int x = 0, y = 0;
+};
+Touch centre(DrawnRect const& box);
 
 } // namespace testsupport

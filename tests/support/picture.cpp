@@ -18,10 +18,16 @@ Picture::Picture(std::string const& path) {
     }
 }
 
-Picture::~Picture() { SDL_FreeSurface(surface); }
+Picture::~Picture() {
+    SDL_FreeSurface(surface);
+}
 
-int Picture::width() const { return surface->w; }
-int Picture::height() const { return surface->h; }
+int Picture::width() const {
+    return surface->w;
+}
+int Picture::height() const {
+    return surface->h;
+}
 
 uint32_t Picture::at(int x, int y) const {
     auto* row = static_cast<uint8_t const*>(surface->pixels) + y * surface->pitch;
@@ -30,7 +36,9 @@ uint32_t Picture::at(int x, int y) const {
     return c;
 }
 
-uint8_t channel(uint32_t colour, int index) { return (colour >> (8 * index)) & 0xFF; }
+uint8_t channel(uint32_t colour, int index) {
+    return (colour >> (8 * index)) & 0xFF;
+}
 
 uint32_t blend(uint32_t over, uint32_t under) {
     unsigned const a = channel(over, 3);

@@ -12,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 extern char** environ;
@@ -158,6 +161,60 @@ RunResult runProgram(const std::vector<std::string>& command, const std::vector<
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+namespace {
+
+// language code -> key -> text, for every language file of the build.
+using Texts = std::map<std::string, std::map<std::string, std::string>>;
+
+Texts const& languageTexts() {
+    static Texts const all = [] {
+        Texts out;
+        for (auto const& entry : std::filesystem::directory_iterator(buildRomfs() + "/lang")) {
+            std::string text = readFile(entry.path().string());
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            if (!doc.IsObject()) {
+                continue;
+            }
+            auto& language = out[entry.path().stem().string()];
+            for (auto const& m : doc.GetObject()) {
+                if (m.value.IsString()) {
+                    language[m.name.GetString()] = m.value.GetString();
+                }
+            }
+        }
+        return out;
+    }();
+    return all;
+}
+
+} // namespace
+
+std::string caption(const std::string& key) {
+    std::vector<std::string> all = captions(key);
+    if (all.empty()) {
+        ADD_FAILURE() << "no English text for \"" << key << "\"";
+        return key;
+    }
+    return all.front();
+}
+
+std::vector<std::string> captions(const std::string& key) {
+    std::vector<std::string> out;
+    Texts const& all = languageTexts();
+    auto english = all.find("en_US");
+    if (english != all.end() && english->second.count(key)) {
+        out.push_back(english->second.at(key));
+    }
+    for (auto const& [code, texts] : all) {
+        auto it = texts.find(key);
+        if (code != "en_US" && it != texts.end()) {
+            out.push_back(it->second);
+        }
+    }
+    return out;
 }
 
 void DeviceTest::SetUp() {

@@ -33,6 +33,11 @@ std::vector<std::string> splitLines(const std::string& text);
 // The romfs folder the build produced (language files, packed sheets).
 std::string buildRomfs();
 std::string sourceDir();
+// The English text of a language key ("mainmenu.play" -> "Play"), from the build's romfs;
+// a failure, and the key itself, when there is none.
+std::string caption(const std::string& key);
+// Its text in every language file that has it, English first.
+std::vector<std::string> captions(const std::string& key);
 
 struct RunResult {
     int status = -1; // exit status, or 128 + signal number

@@ -32,22 +32,31 @@ struct Point {
     unsigned short x, y;
 };
 
-// Button centres on the bottom screen.
-constexpr Point PLAY{160, 35};
-constexpr Point SETTINGS{160, 125};
-constexpr Point EXIT{160, 210};
-constexpr Point RECORDS{47, 210};
-constexpr Point LANGUAGES{267, 210};
-constexpr Point ENDLESS{80, 120};
-constexpr Point SPRINT{240, 120};
-constexpr Point TWENTY{80, 65};
-constexpr Point FORTY{240, 65};
-constexpr Point CUSTOM{160, 135};
+// Language keys of the buttons' captions.
+char const* const PLAY = "mainmenu.play";
+char const* const SETTINGS = "mainmenu.settings";
+char const* const EXIT = "exit";
+char const* const LANGUAGES = "mainmenu.languages";
+char const* const ENDLESS = "modeselect.normal";
+char const* const SPRINT = "modeselect.sprint";
+char const* const FORTY = "sprintselect.forty";
+char const* const CUSTOM = "sprintselect.custom";
+
+// Where the button captioned by `key` is in the last frame drawn.
+Point button(char const* key, std::vector<std::string> const& log = host::lastFrameLog()) {
+    testsupport::Touch at =
+        testsupport::centre(testsupport::buttonBox(log, testsupport::caption(key)));
+    return {static_cast<unsigned short>(at.x), static_cast<unsigned short>(at.y)};
+}
 
 // Touch, then lift: the press lands in the second frame, whose log is returned.
 std::vector<std::string> tap(Point p) {
     stepFrame(0, 1.0 / 60, true, p.x, p.y);
     return stepFrame();
+}
+// The same on the button captioned by `key`.
+std::vector<std::string> tap(char const* key) {
+    return tap(button(key));
 }
 
 class MenusTest : public DeviceTest {
@@ -122,7 +131,7 @@ TEST_F(MenusTest, MainMenuIgnoresB) {
 
 TEST_F(MenusTest, SettingsAndLanguageOpenTheirScreensAboveTheMenu) {
     struct Case {
-        Point button;
+        char const* button;
         char const* title;
     };
     for (Case c : {Case{SETTINGS, "Gameplay"}, Case{LANGUAGES, "Choose a Language"}}) {
@@ -136,12 +145,12 @@ TEST_F(MenusTest, SettingsAndLanguageOpenTheirScreensAboveTheMenu) {
 TEST_F(MenusTest, StartingAGameLeavesItAlone) {
     struct Case {
         char const* name;
-        std::vector<Point> taps;
+        std::vector<char const*> taps;
         char const* answer; // custom line count, or null
         unsigned goal;      // 0: the endless game
     } const cases[] = {
         {"endless", {PLAY, ENDLESS}, nullptr, 0},
-        {"20 lines", {PLAY, SPRINT, TWENTY}, nullptr, 20},
+        {"20 lines", {PLAY, SPRINT, "sprintselect.twenty"}, nullptr, 20},
         {"40 lines", {PLAY, SPRINT, FORTY}, nullptr, 40},
         {"custom 0040", {PLAY, SPRINT, CUSTOM}, "0040", 40},
         {"custom 9999", {PLAY, SPRINT, CUSTOM}, "9999", 9999},
@@ -153,8 +162,8 @@ TEST_F(MenusTest, StartingAGameLeavesItAlone) {
         if (c.answer) {
             host::pushKeyboardAnswer(c.answer);
         }
-        for (Point p : c.taps) {
-            tap(p);
+        for (char const* key : c.taps) {
+            tap(key);
         }
         ASSERT_EQ(game.stateCount(), 1u);
         if (c.goal != 0) {
@@ -282,7 +291,7 @@ TEST_F(SprintResultsTest, TheTimesTableHoldsTheRunAndReturnsToTheResult) {
     Game& game = Game::get();
     std::vector<std::string> result = stepFrame();
 
-    std::vector<std::string> table = tap(Point{160, 35});
+    std::vector<std::string> table = tap(button("results.sprint.times", result));
     ASSERT_EQ(game.stateCount(), 3u);
     EXPECT_TRUE(shows(table, "top", "61.500s"));
     EXPECT_TRUE(shows(table, "top", "1/1"));
@@ -297,26 +306,27 @@ TEST_F(SprintResultsTest, TheTimesTableHoldsTheRunAndReturnsToTheResult) {
 TEST_F(SprintResultsTest, RestartAndTheWaysToTheMenu) {
     struct Case {
         char const* name;
-        Point tapAt;
+        char const* tapped; // the button's key, or null
         unsigned keys;
         size_t states;
         bool restarted;
     } const cases[] = {
-        {"restart", {160, 120}, 0, 1, true},
-        {"menu", {160, 207}, 0, 1, false},
-        {"B", {0, 0}, KEY_B, 1, false},
-        {"restart and B together restart", {160, 120}, KEY_B, 1, true},
-        {"A does nothing", {0, 0}, KEY_A, 2, false},
+        {"restart", "results.restart", 0, 1, true},
+        {"menu", "menu", 0, 1, false},
+        {"B", nullptr, KEY_B, 1, false},
+        {"restart and B together restart", "results.restart", KEY_B, 1, true},
+        {"A does nothing", nullptr, KEY_A, 2, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         finish(SavedGame{});
         Game& game = Game::get();
-        stepFrame();
+        std::vector<std::string> shown = stepFrame();
         sprint->getBoard().linesCleared = 7;
         std::vector<std::string> log;
-        if (c.tapAt.x != 0) {
-            stepFrame(0, 1.0 / 60, true, c.tapAt.x, c.tapAt.y);
+        if (c.tapped) {
+            Point at = button(c.tapped, shown);
+            stepFrame(0, 1.0 / 60, true, at.x, at.y);
         }
         log = stepFrame(c.keys);
         EXPECT_EQ(game.stateCount(), c.states);
