@@ -94,7 +94,7 @@ void Game::pushState(std::unique_ptr<State> state, bool clearTop, bool clearBott
 }
 
 void Game::setState(std::unique_ptr<State> state, bool clearTop, bool clearBottom) {
-    // Keep the caller alive until the stack is rebuilt, then destroy bottom first.
+    // Every screen goes, the calling one too (it returns at once), bottom first.
     std::vector<std::unique_ptr<State>> old = std::move(states);
     states.clear();
     for (auto& s : old) {

@@ -5,5 +5,5 @@
 #include "replay/verify.h"
 
 int main(int argc, char** argv) {
-    return host::main(argc, argv, "1.6.9-" BLOKFAL_COMMIT, blokfalMain, verifyReplay);
+    return host::main(argc, argv, BLOKFAL_VERSION "-" BLOKFAL_COMMIT, blokfalMain, verifyReplay);
 }

@@ -4,12 +4,10 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 
 namespace {
 
-constexpr float TOP_WIDTH = 400.0f;
-constexpr float BOTTOM_WIDTH = 320.0f;
-constexpr float SCREEN_HEIGHT = 240.0f;
 // Fitting leaves 5 px on each side.
 constexpr float FIT_MARGIN = 10.0f;
 
@@ -108,8 +106,8 @@ void Text::align(Align placement, Vector2<float> boxPos, Vector2<float> boxSize,
         pos.x = x;
         break;
     case SCREEN_CENTER:
-        pos.x = ((bottom ? BOTTOM_WIDTH : TOP_WIDTH) - wh.x) * 0.5f;
-        pos.y = (SCREEN_HEIGHT - wh.y) * 0.5f;
+        pos.x = ((bottom ? BOTTOM_SCREEN.x : TOP_SCREEN.x) - wh.x) * 0.5f;
+        pos.y = ((bottom ? BOTTOM_SCREEN.y : TOP_SCREEN.y) - wh.y) * 0.5f;
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "gui/keybindbutton.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/mainmenu.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-constexpr unsigned GUI_WIDTH = 320;
-constexpr unsigned GUI_HEIGHT = 240;
 constexpr float TIP_MAX_SCALE = 0.5f;
 constexpr Vector2<float> TIP_POS{0.0f, 215.0f};
-constexpr Vector2<float> TIP_SIZE{400.0f, 25.0f};
+constexpr Vector2<float> TIP_SIZE{float(TOP_SCREEN.x), 25.0f};
 constexpr float HINT_MAX_SCALE = 0.65f;
 
 } // namespace
@@ -25,16 +24,18 @@ constexpr float HINT_MAX_SCALE = 0.65f;
 BaseConfig BaseSettings::config;
 
 BaseSettings::BaseSettings(StringView titleKey)
-    : gui(GUI_WIDTH, GUI_HEIGHT), title(text(titleKey)),
+    : gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y), title(text(titleKey)),
       tipStrip(gui, TIP_POS, TIP_SIZE, false, GUI::getTheme().panel, GUI::getTheme().panelOutline),
       tip(text("settings.tip")),
-      backdrop(gui.add<Panel>(Vector2<float>{10, 10},
-                              Vector2<float>{float(GUI_WIDTH - 20), float(GUI_HEIGHT - 80)}, true,
-                              GUI::getTheme().panel, GUI::getTheme().panelOutline)),
-      save(gui.add<Button>(Vector2<float>{10, float(GUI_HEIGHT - 50)}, Vector2<float>{75, 40},
+      backdrop(
+          gui.add<Panel>(Vector2<float>{10, 10},
+                         Vector2<float>{float(BOTTOM_SCREEN.x - 20), float(BOTTOM_SCREEN.y - 80)},
+                         true, GUI::getTheme().panel, GUI::getTheme().panelOutline)),
+      save(gui.add<Button>(Vector2<float>{10, float(BOTTOM_SCREEN.y - 50)}, Vector2<float>{75, 40},
                            text("save"))),
-      cancel(gui.add<Button>(Vector2<float>{float(GUI_WIDTH - 90), float(GUI_HEIGHT - 50)},
-                             Vector2<float>{80, 40}, text("cancel"))) {
+      cancel(
+          gui.add<Button>(Vector2<float>{float(BOTTOM_SCREEN.x - 90), float(BOTTOM_SCREEN.y - 50)},
+                          Vector2<float>{80, 40}, text("cancel"))) {
     title.align(Text::SCREEN_CENTER, false);
     tip.scale(TIP_SIZE.x, TIP_MAX_SCALE);
     tip.align(Text::CENTER, TIP_POS, TIP_SIZE, false);

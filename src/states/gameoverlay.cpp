@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/c2d.h"
 #include "states/ingame.h"
 
@@ -16,7 +17,7 @@ constexpr uint32_t VEIL = 0xBE000000;
 
 GameOverlay::GameOverlay(Ingame* ingame, String title, float titleScale)
     : ingame(ingame), title(std::move(title), {0.0f, 0.0f}, {titleScale, titleScale}),
-      gui(320, 240) {
+      gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y) {
     this->title.align(Text::SCREEN_CENTER, false);
 }
 
@@ -28,6 +29,6 @@ void GameOverlay::draw(bool bottom) const {
     }
     // The game is not updated underneath, so it shows as it was when this opened.
     ingame->draw(false);
-    C2D_DrawRectSolid(0.0f, 0.0f, 1.0f, 400.0f, 240.0f, VEIL);
+    C2D_DrawRectSolid(0.0f, 0.0f, 1.0f, float(TOP_SCREEN.x), float(TOP_SCREEN.y), VEIL);
     title.draw(1.0f);
 }

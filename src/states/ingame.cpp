@@ -3,6 +3,7 @@
 
 #include "game.h"
 #include "game/shapes.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "platform/os.h"
 #include "sound.h"
@@ -10,7 +11,8 @@
 
 Ingame::Ingame()
     : board(10, 20),
-      cellSize(230 / board.height), boardPos{(400.0f - board.width * cellSize) * 0.5f, 10.0f},
+      cellSize(230 / board.height), boardPos{(float(TOP_SCREEN.x) - board.width * cellSize) * 0.5f,
+                                             10.0f},
       rng(osGetTime() | 3), previewCount(5), piece(board, PieceType::I), hold(PieceType::NONE) {
     Ingame::reset();
 }

@@ -5,16 +5,15 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 
 namespace {
 
-constexpr unsigned GUI_WIDTH = 320;
-constexpr unsigned GUI_HEIGHT = 240;
 constexpr float TIP_MAX_SCALE = 0.5f;
 constexpr Vector2<float> TIP_POS{0.0f, 215.0f};
-constexpr Vector2<float> TIP_SIZE{400.0f, 25.0f};
+constexpr Vector2<float> TIP_SIZE{float(TOP_SCREEN.x), 25.0f};
 
 constexpr Vector2<float> BIND_SIZE{80.0f, 25.0f};
 constexpr float LABEL_SCALE = 0.4f;
@@ -32,15 +31,17 @@ constexpr Keybinds::Action ORDER[] = {
 
 KeybindSelect::KeybindSelect()
     : title(text("keybindselect.title")), bindings(game.getKeybinds().all()),
-      gui(GUI_WIDTH, GUI_HEIGHT),
+      gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       tipStrip(gui, TIP_POS, TIP_SIZE, false, GUI::getTheme().panel, GUI::getTheme().panelOutline),
       tip(text("keybindselect.tip")),
-      save(gui.add<Button>(Vector2<float>{10, float(GUI_HEIGHT - 50)}, Vector2<float>{75, 40},
+      save(gui.add<Button>(Vector2<float>{10, float(BOTTOM_SCREEN.y - 50)}, Vector2<float>{75, 40},
                            text("save"))),
-      reset(gui.add<Button>(Vector2<float>{float((GUI_WIDTH - 115) / 2), float(GUI_HEIGHT - 50)},
-                            Vector2<float>{115, 40}, text("reset"))),
-      cancel(gui.add<Button>(Vector2<float>{float(GUI_WIDTH - 90), float(GUI_HEIGHT - 50)},
-                             Vector2<float>{80, 40}, text("cancel"))) {
+      reset(gui.add<Button>(
+          Vector2<float>{float((BOTTOM_SCREEN.x - 115) / 2), float(BOTTOM_SCREEN.y - 50)},
+          Vector2<float>{115, 40}, text("reset"))),
+      cancel(
+          gui.add<Button>(Vector2<float>{float(BOTTOM_SCREEN.x - 90), float(BOTTOM_SCREEN.y - 50)},
+                          Vector2<float>{80, 40}, text("cancel"))) {
     tip.scale(TIP_SIZE.x, TIP_MAX_SCALE);
     tip.align(Text::CENTER, TIP_POS, TIP_SIZE, false);
     title.align(Text::SCREEN_CENTER, false);
@@ -64,7 +65,7 @@ KeybindSelect::KeybindSelect()
         labels.push_back(std::move(label));
 
         y += wh.y + 35.0f;
-        if (y + 60.0f + wh.y > float(GUI_HEIGHT)) {
+        if (y + 60.0f + wh.y > float(BOTTOM_SCREEN.y)) {
             // The widest label so far also spaces the later columns.
             x += widest <= COLUMN_STEP ? COLUMN_STEP : widest + 10.0f;
             y = COLUMN_TOP;

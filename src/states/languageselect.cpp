@@ -6,14 +6,13 @@
 #include "config/l10n.h"
 #include "game.h"
 #include "gui/languagebutton.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/mainmenu.h"
 
 namespace {
 
-constexpr unsigned GUI_WIDTH = 320;
-constexpr unsigned GUI_HEIGHT = 240;
 constexpr Vector2<float> BUTTON_SIZE{80.0f, 25.0f};
 constexpr float ROW_STEP = 35.0f;
 constexpr float COLUMN_STEP = 90.0f;
@@ -22,11 +21,12 @@ constexpr float FIRST = 10.0f;
 } // namespace
 
 LanguageSelect::LanguageSelect()
-    : title(text("languageselect.select")), gui(GUI_WIDTH, GUI_HEIGHT),
-      save(gui.add<Button>(Vector2<float>{10, float(GUI_HEIGHT - 50)}, Vector2<float>{75, 40},
+    : title(text("languageselect.select")), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
+      save(gui.add<Button>(Vector2<float>{10, float(BOTTOM_SCREEN.y - 50)}, Vector2<float>{75, 40},
                            text("save"))),
-      cancel(gui.add<Button>(Vector2<float>{float(GUI_WIDTH - 90), float(GUI_HEIGHT - 50)},
-                             Vector2<float>{80, 40}, text("cancel"))),
+      cancel(
+          gui.add<Button>(Vector2<float>{float(BOTTOM_SCREEN.x - 90), float(BOTTOM_SCREEN.y - 50)},
+                          Vector2<float>{80, 40}, text("cancel"))),
       chosen(game.getConfig().language) {
     title.align(Text::SCREEN_CENTER, false);
     // Ascending codes, five to a column, clear of save and cancel.
@@ -34,7 +34,7 @@ LanguageSelect::LanguageSelect()
     for (String const& code : L10n::getCodes()) {
         gui.add<LanguageButton>(Vector2<float>{x, y}, BUTTON_SIZE, code, chosen);
         y += ROW_STEP;
-        if (y + ROW_STEP + BUTTON_SIZE.y > float(GUI_HEIGHT)) {
+        if (y + ROW_STEP + BUTTON_SIZE.y > float(BOTTOM_SCREEN.y)) {
             x += COLUMN_STEP;
             y = FIRST;
         }

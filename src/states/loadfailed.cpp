@@ -2,22 +2,21 @@
 #include "states/loadfailed.h"
 
 #include "game.h"
+#include "gui/screens.h"
 
 namespace {
 
-constexpr unsigned GUI_WIDTH = 320;
-constexpr unsigned GUI_HEIGHT = 240;
 constexpr float MESSAGE_MAX_SCALE = 0.6f;
 // The button is a square, the GUI's width less 100 on both sides.
-constexpr float BUTTON_SIDE = GUI_WIDTH - 100.0f;
+constexpr float BUTTON_SIDE = BOTTOM_SCREEN.x - 100.0f;
 
 } // namespace
 
 LoadFailed::LoadFailed(FailType type)
-    : message(text(FAILTYPE_TO_KEY[type])), gui(GUI_WIDTH, GUI_HEIGHT),
+    : message(text(FAILTYPE_TO_KEY[type])), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       button(gui.add<Button>(Vector2<float>{50.0f, 10.0f}, Vector2<float>{BUTTON_SIDE, BUTTON_SIDE},
                              text("ok"), true, true)) {
-    message.scale(GUI_WIDTH - 10.0f, MESSAGE_MAX_SCALE);
+    message.scale(BOTTOM_SCREEN.x - 10.0f, MESSAGE_MAX_SCALE);
     message.align(Text::SCREEN_CENTER, false);
 }
 

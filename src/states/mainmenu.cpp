@@ -6,6 +6,7 @@
 
 #include "commit.h"
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "states/gameplay.h"
 #include "states/languageselect.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr char const* VERSION = "1.6.9";
 // The logo is drawn at three times its size from here on the top screen.
 constexpr float LOGO_X = 128.0f;
 constexpr float LOGO_Y = 48.0f;
@@ -24,9 +24,9 @@ constexpr float LOGO_SCALE = 3.0f;
 } // namespace
 
 MainMenu::MainMenu()
-    : version(String(sdscatprintf(sdsempty(), "v%s-%s", VERSION, BLOKFAL_COMMIT)), {0.0f, 0.0f},
-              {0.5f, 0.5f}),
-      logo(C2D_SpriteSheetGetImage(game.getImageSheet(), 0)), gui(320, 240),
+    : version(String(sdscatprintf(sdsempty(), "v%s-%s", BLOKFAL_VERSION, BLOKFAL_COMMIT)),
+              {0.0f, 0.0f}, {0.5f, 0.5f}),
+      logo(C2D_SpriteSheetGetImage(game.getImageSheet(), 0)), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       play(gui.add<Button>(Vector2<float>{0, 10}, Vector2<float>{100, 50}, text("mainmenu.play"),
                            true)),
       settings(gui.add<Button>(Vector2<float>{0, 100}, Vector2<float>{100, 50},

@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/playing.h"
 #include "states/sprintselect.h"
 
 ModeSelect::ModeSelect()
-    : title(text("modeselect.title")), gui(320, 240),
+    : title(text("modeselect.title")), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       normal(gui.add<Button>(Vector2<float>{float(gui.getWidth() / 4 - 50), 0},
                              Vector2<float>{100, 50}, text("modeselect.normal"), false, true)),
       sprint(gui.add<Button>(Vector2<float>{float(3 * gui.getWidth() / 4 - 50), 0},

@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "gui/numpad.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/sprint.h"
@@ -18,7 +19,7 @@ constexpr unsigned MAX_DIGITS = 4;
 } // namespace
 
 SprintSelect::SprintSelect()
-    : title(text("sprintselect.title")), gui(320, 240),
+    : title(text("sprintselect.title")), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       twenty(gui.add<Button>(Vector2<float>{float(gui.getWidth() / 4 - 50), 40},
                              Vector2<float>{100, 50}, text("sprintselect.twenty"))),
       forty(gui.add<Button>(Vector2<float>{float(3 * gui.getWidth() / 4 - 50), 40},

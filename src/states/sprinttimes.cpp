@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "replay/replays.h"
 #include "sound.h"
@@ -32,8 +33,8 @@ constexpr Column TIME_COLUMN{25.0f, 116.0f};
 constexpr Column DATE_COLUMN{141.0f, 156.0f};
 constexpr Column LINES_COLUMN{297.0f, 78.0f};
 
-constexpr Vector2<float> TOP_SCREEN{400.0f, 240.0f};
-constexpr Vector2<float> BOTTOM_SCREEN{320.0f, 240.0f};
+constexpr Vector2<float> TOP_AREA{float(TOP_SCREEN.x), float(TOP_SCREEN.y)};
+constexpr Vector2<float> BOTTOM_AREA{float(BOTTOM_SCREEN.x), float(BOTTOM_SCREEN.y)};
 // Marks a row whose record has a replay.
 constexpr char const* REPLAY_MARK = "\xE2\x96\xB6"; // U+25B6
 
@@ -66,7 +67,7 @@ void placeHeader(Text& header, Column column) {
 } // namespace
 
 SprintTimes::SprintTimes()
-    : infoFormat(text("sprint.times.info")), gui(320, 240),
+    : infoFormat(text("sprint.times.info")), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       table(gui, {TABLE_X, TABLE_Y}, {TABLE_WIDTH, TABLE_HEIGHT}, true, GUI::getTheme().panel,
             GUI::getTheme().panelOutline),
       back(gui.add<Button>(Vector2<float>{0, float(gui.getHeight() - 50)}, Vector2<float>{100, 40},
@@ -89,7 +90,7 @@ SprintTimes::SprintTimes()
         std::sort(records.begin(), records.end());
     }
 
-    title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
+    title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_AREA, false);
     placeHeader(timeHeader, TIME_COLUMN);
     placeHeader(dateHeader, DATE_COLUMN);
     placeHeader(linesHeader, LINES_COLUMN);
@@ -114,8 +115,8 @@ void SprintTimes::updateReplays() {
         marks.push_back(std::move(mark));
     }
     for (Text* tip : {&replayTip, &replayBroken}) {
-        tip->scale(BOTTOM_SCREEN.x, 0.7f);
-        tip->align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
+        tip->scale(float(BOTTOM_SCREEN.x), 0.7f);
+        tip->align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
     }
 }
 
@@ -157,7 +158,7 @@ void SprintTimes::updateInfoText(SavedGame const& record) {
 void SprintTimes::updateSelectedText() {
     position.setText(String(
         sdscatprintf(sdsempty(), "%u/%u", unsigned(selected + 1), unsigned(records.size()))));
-    position.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_SCREEN, false);
+    position.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_AREA, false);
 }
 
 void SprintTimes::update(double dt) {

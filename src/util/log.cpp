@@ -15,7 +15,6 @@ namespace {
 char const* const LEVEL_NAMES[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
 
 char const* const LOG_PATH = "sdmc:/3ds/blokfal/log.log";
-char const* const VERSION = "1.6.9";
 
 std::atomic<void (*)()> fatalWait{nullptr};
 
@@ -52,7 +51,7 @@ Log::Log() {
 
     // Only ever a regular file: a FIFO or a device there would block or swallow the log.
     file = devFopenWrite(LOG_PATH, "w");
-    log(INFO, __FILE__, __LINE__, "Blokfal v%s-%s", VERSION, BLOKFAL_COMMIT);
+    log(INFO, __FILE__, __LINE__, "Blokfal v%s-%s", BLOKFAL_VERSION, BLOKFAL_COMMIT);
 }
 
 Log::~Log() {

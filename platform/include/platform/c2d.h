@@ -31,6 +31,9 @@ void C2D_TargetClear(C3D_RenderTarget* target, u32 color);
 
 // ---- rectangles ----
 
+// A w x h rectangle at (x, y), depth z. It takes a colour per corner, as the device's
+// drawing does, but fills the whole rectangle with clr0: the game draws only solid ones.
+// False once the layer has stopped.
 bool C2D_DrawRectangle(float x, float y, float z, float w, float h, u32 clr0, u32 clr1, u32 clr2,
                        u32 clr3);
 inline bool C2D_DrawRectSolid(float x, float y, float z, float w, float h, u32 clr) {
@@ -59,8 +62,6 @@ struct C2D_Tint {
 struct C2D_ImageTint {
     C2D_Tint corners[4];
 };
-
-enum C2D_Corner { C2D_TopLeft, C2D_TopRight, C2D_BotLeft, C2D_BotRight };
 
 struct C2D_DrawParams {
     struct {

@@ -18,7 +18,6 @@ struct C3D_RenderTarget {
 };
 
 constexpr u8 C3D_FRAME_SYNCDRAW = 1 << 0;
-constexpr u8 C3D_FRAME_NONBLOCK = 1 << 1;
 
 // GPU library with a command buffer of cmdBufSize bytes. Returns false on failure.
 bool C3D_Init(size_t cmdBufSize);

@@ -5,7 +5,7 @@
 
 #include "platform/types.h"
 
-enum SwkbdType { SWKBD_TYPE_NORMAL = 0, SWKBD_TYPE_QWERTY, SWKBD_TYPE_NUMPAD, SWKBD_TYPE_WESTERN };
+enum SwkbdType { SWKBD_TYPE_NORMAL = 0, SWKBD_TYPE_NUMPAD = 2, SWKBD_TYPE_WESTERN = 3 };
 
 enum SwkbdValidInput {
     SWKBD_ANYTHING = 0,

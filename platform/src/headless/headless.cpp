@@ -165,7 +165,7 @@ int HeadlessBackend::finish() {
     return status;
 }
 
-bool HeadlessBackend::drawPending() {
+void HeadlessBackend::drawPending() {
     if (!canvas) {
         canvas = std::make_unique<Canvas>();
     }
@@ -173,11 +173,11 @@ bool HeadlessBackend::drawPending() {
         canvas->draw(list);
     }
     undrawn.clear();
-    return true;
 }
 
 bool HeadlessBackend::screenshot(const std::string& path) {
-    return drawPending() && canvas->savePng(path);
+    drawPending();
+    return canvas->savePng(path);
 }
 
 KeyboardAnswer HeadlessBackend::keyboard(const SwkbdState& state) {

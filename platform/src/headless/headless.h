@@ -51,7 +51,7 @@ public:
 
 private:
     void keepForScreenshots(const Frame& frame, long number);
-    bool drawPending();
+    void drawPending();
     // An output of frame `number` could not be written: the run ends with that frame.
     void failed(long number);
 

@@ -331,7 +331,9 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
     Options options;
     bool exitNow = false;
     int status = 0;
-    parseOptions(argc, argv, options, exitNow, status);
+    if (!parseOptions(argc, argv, options, exitNow, status)) {
+        return status; // the problem is on stderr already
+    }
     if (exitNow) {
         if (status == 0 && options.showVersion) {
             std::printf("blokfal %s\n", version);
