@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "alloc_count.h"
-#include "platform/c3d.h"
-#include "platform/hid.h"
+#include "blokfal.h"
 #include "platform/host.h"
 
 namespace bench {
@@ -44,13 +43,10 @@ std::string dataFile(const std::string& name) {
 }
 
 void frame(uint32_t held) {
-    Game& g = game();
+    game();
+    FixedTimer timer(1.0 / 60.0);
     host::setNextScan(held);
-    hidScanInput();
-    g.update(1.0 / 60.0);
-    C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
-    g.draw();
-    C3D_FrameEnd(0);
+    blokfalFrame(timer);
 }
 
 AllocationsPerIteration::AllocationsPerIteration(benchmark::State& state)

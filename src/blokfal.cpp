@@ -19,7 +19,35 @@ namespace {
 // same screens; a load that takes longer (storage that stalls) brings its notice when it ends.
 constexpr u64 START_WAIT_NS = 5'000'000'000ull;
 
+// Frame times from the system tick, in whole milliseconds.
+class TickTimer : public FrameTimer {
+public:
+    double lap() override {
+        u64 now = svcGetSystemTick();
+        u64 elapsed = now - last;
+        last = now;
+        return (elapsed / TICKS_PER_MSEC) / 1000.0;
+    }
+
+private:
+    u64 last = svcGetSystemTick();
+};
+
 } // namespace
+
+void blokfalFrame(FrameTimer& timer) {
+    Game& game = Game::get();
+    // A records load that outlasted the start-up wait, ending now.
+    Games& games = game.getGames();
+    if (games.update() && games.failed()) {
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
+    }
+    hidScanInput();
+    game.update(timer.lap());
+    C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+    game.draw();
+    C3D_FrameEnd(0);
+}
 
 int blokfalMain() {
     Game& game = Game::get();
@@ -40,24 +68,12 @@ int blokfalMain() {
         game.pushState(std::make_unique<LoadFailed>(LoadFailed::KEYBINDS), false, false);
     }
 
-    u64 last = svcGetSystemTick();
+    TickTimer timer;
     while (aptMainLoop()) {
         if (game.exit) {
             break;
         }
-        // A records load that outlasted the start-up wait, ending now.
-        if (games.update() && games.failed()) {
-            game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
-        }
-        hidScanInput();
-        u64 now = svcGetSystemTick();
-        u64 elapsed = now - last;
-        last = now;
-        double dt = (elapsed / TICKS_PER_MSEC) / 1000.0;
-        game.update(dt);
-        C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
-        game.draw();
-        C3D_FrameEnd(0);
+        blokfalFrame(timer);
     }
 
     // However long the card takes: giving up would lose the records not yet written.

@@ -1,9 +1,7 @@
 // Shared test helpers: temporary folders, files, and runs of the real binary.
 #include "support/support.h"
 
-#include "game.h"
-#include "platform/c3d.h"
-#include "platform/hid.h"
+#include "blokfal.h"
 #include "platform/host.h"
 
 #include <fcntl.h>
@@ -227,13 +225,9 @@ std::string DeviceTest::dataFile(const std::string& name) const {
 
 std::vector<std::string> stepFrame(unsigned held, double dt, bool touched, unsigned short x,
                                    unsigned short y) {
+    FixedTimer timer(dt);
     host::setNextScan(held, touched, x, y);
-    hidScanInput();
-    Game& game = Game::get();
-    game.update(dt);
-    C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
-    game.draw();
-    C3D_FrameEnd(0);
+    blokfalFrame(timer);
     return host::lastFrameLog();
 }
 

@@ -65,9 +65,9 @@ protected:
     std::string dataFile(const std::string& name) const;
 };
 
-// One pass of the game's frame loop on the active screen: latches `held` (and a touch
-// when touched), updates with dt, draws both screens, ends the frame. Returns the
-// frame's draw log (host::lastFrameLog()).
+// One pass of the game's frame loop (blokfalFrame) on the active screen, with `held` (and
+// a touch when touched) as the scan's input and a frame time of dt. Returns the frame's
+// draw log (host::lastFrameLog()).
 std::vector<std::string> stepFrame(unsigned held = 0, double dt = 1.0 / 60.0, bool touched = false,
                                    unsigned short x = 0, unsigned short y = 0);
 
