@@ -12,8 +12,8 @@ Piece::Piece(Board& board, PieceType type) : game(Game::get()), board(board) {
     reset(type);
 }
 
-void Piece::reset(PieceType type) {
-    reset(*Shapes::ALL[static_cast<uint32_t>(type)], type);
+void Piece::reset(PieceType kind) {
+    reset(*Shapes::ALL[static_cast<uint32_t>(kind)], kind);
 }
 
 void Piece::reset(PieceShape const& newShape, PieceType newType) {

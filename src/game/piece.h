@@ -20,7 +20,7 @@ public:
     Piece& operator=(Piece const&) = delete;
 
     // Spawns a piece of the kind in its spawn orientation.
-    void reset(PieceType type);
+    void reset(PieceType kind);
     // Spawns a piece of the kind with the given grid; re-reads das, arr and dropTimer.
     void reset(PieceShape const& shape, PieceType type);
 

@@ -15,11 +15,12 @@ public:
     static Log& get();
 
     // Writes `message` as it stands.
-    void log(Level level, char const* file, int line, char const* message);
+    void log(Level messageLevel, char const* sourceFile, int line, char const* message);
     // Writes the message formatted from a printf-style format and its values.
     template <typename... Args>
-    void log(Level level, char const* file, int line, char const* format, Args... args) {
-        logFormat(level, file, line, format, args...);
+    void log(Level messageLevel, char const* sourceFile, int line, char const* format,
+             Args... args) {
+        logFormat(messageLevel, sourceFile, line, format, args...);
     }
 
     Log(Log const&) = delete;
@@ -29,9 +30,10 @@ private:
     Log();
     ~Log();
 
-    void logFormat(Level level, char const* file, int line, char const* format, ...)
+    void logFormat(Level messageLevel, char const* sourceFile, int line, char const* format, ...)
         __attribute__((format(printf, 5, 6)));
-    void writeLine(Level level, char const* file, int line, char const* format, va_list* args);
+    void writeLine(Level messageLevel, char const* sourceFile, int line, char const* format,
+                   va_list* args);
 
     Handle mutex = 0;
     FILE* file = nullptr;

@@ -177,9 +177,11 @@ Texts const& languageTexts() {
                 continue;
             }
             auto& language = out[entry.path().stem().string()];
-            for (auto const& m : doc.GetObject()) {
-                if (m.value.IsString()) {
-                    language[m.name.GetString()] = m.value.GetString();
+            // Counted: clang finds rapidjson's iterator comparison ambiguous in C++20.
+            auto m = doc.MemberBegin();
+            for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i, ++m) {
+                if (m->value.IsString()) {
+                    language[m->name.GetString()] = m->value.GetString();
                 }
             }
         }

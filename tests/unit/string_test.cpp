@@ -79,7 +79,8 @@ TEST(String, CopyAndMove) {
     EXPECT_STREQ(b.c_str(), "hello");
     b = std::move(c);
     EXPECT_TRUE(c.isNull());
-    b = b; // self-assignment keeps the content
+    String& same = b;
+    b = same; // self-assignment keeps the content
     EXPECT_STREQ(b.c_str(), "hello");
 }
 
