@@ -54,6 +54,29 @@ bool findCaption(std::vector<std::string> const& log, std::string const& caption
     return false;
 }
 
+// The flat box (depth 0) of the widget captioned `caption`: of the boxes `fits` the
+// caption's text, the first by `before`.
+template <typename Fits, typename Before>
+DrawnRect widgetBox(std::vector<std::string> const& log, std::string const& caption,
+                    std::string const& target, char const* where, Fits fits, Before before) {
+    DrawnText text;
+    if (!findCaption(log, caption, target, text)) {
+        return {};
+    }
+    DrawnRect const* best = nullptr;
+    std::vector<DrawnRect> const boxes = rects(log, target);
+    for (DrawnRect const& r : boxes) {
+        if (r.depth == 0 && fits(text, r) && (best == nullptr || before(r, *best))) {
+            best = &r;
+        }
+    }
+    if (best == nullptr) {
+        ADD_FAILURE() << "no " << where << " \"" << caption << "\" on " << target;
+        return {};
+    }
+    return *best;
+}
+
 bool wanted(std::string const& kind, std::string const& expectedKind, std::string const& target,
             std::string const& expectedTarget) {
     return kind == expectedKind && (expectedTarget.empty() || target == expectedTarget);
@@ -152,46 +175,20 @@ bool showsCaption(std::vector<std::string> const& log, std::string const& captio
 
 DrawnRect buttonBox(std::vector<std::string> const& log, std::string const& caption,
                     std::string const& target) {
-    DrawnText text;
-    if (!findCaption(log, caption, target, text)) {
-        return {};
-    }
-    DrawnRect const* best = nullptr;
-    std::vector<DrawnRect> const boxes = rects(log, target);
-    for (DrawnRect const& r : boxes) {
-        bool holds = r.depth == 0 && r.x <= text.x && text.x < r.x + r.w && r.y <= text.y &&
-                     text.y < r.y + r.h;
-        if (holds && (best == nullptr || r.w * r.h < best->w * best->h)) {
-            best = &r;
-        }
-    }
-    if (best == nullptr) {
-        ADD_FAILURE() << "no box around \"" << caption << "\" on " << target;
-        return {};
-    }
-    return *best;
+    auto holds = [](DrawnText const& t, DrawnRect const& r) {
+        return r.x <= t.x && t.x < r.x + r.w && r.y <= t.y && t.y < r.y + r.h;
+    };
+    auto smaller = [](DrawnRect const& a, DrawnRect const& b) { return a.w * a.h < b.w * b.h; };
+    return widgetBox(log, caption, target, "box around", holds, smaller);
 }
 
 DrawnRect fieldBox(std::vector<std::string> const& log, std::string const& label,
                    std::string const& target) {
-    DrawnText text;
-    if (!findCaption(log, label, target, text)) {
-        return {};
-    }
-    DrawnRect const* best = nullptr;
-    std::vector<DrawnRect> const boxes = rects(log, target);
-    for (DrawnRect const& r : boxes) {
-        bool below = r.depth == 0 && r.y > text.y && r.x <= text.x + LABEL_INDENT &&
-                     r.x + r.w > text.x + LABEL_INDENT;
-        if (below && (best == nullptr || r.y < best->y)) {
-            best = &r;
-        }
-    }
-    if (best == nullptr) {
-        ADD_FAILURE() << "no field below \"" << label << "\" on " << target;
-        return {};
-    }
-    return *best;
+    auto below = [](DrawnText const& t, DrawnRect const& r) {
+        return r.y > t.y && r.x <= t.x + LABEL_INDENT && r.x + r.w > t.x + LABEL_INDENT;
+    };
+    auto higher = [](DrawnRect const& a, DrawnRect const& b) { return a.y < b.y; };
+    return widgetBox(log, label, target, "field below", below, higher);
 }
 
 Touch centre(DrawnRect const& box) {
