@@ -97,14 +97,5 @@ void Config::save() {
     LOG(INFO, "Saving config");
     mpack_writer_t writer;
     serialize(writer);
-    mpack_error_t error = writer.finish();
-    if (error != mpack_ok) {
-        LOG(ERROR, "Failed to encode config, error code %u", unsigned(error));
-        return;
-    }
-    if (!replaceFile(CONFIG_PATH, writer.data(), writer.size())) {
-        LOG(ERROR, "Failed to write %s", CONFIG_PATH);
-        return;
-    }
-    LOG(INFO, "Saved config");
+    saveEncoded(CONFIG_PATH, "config", writer);
 }

@@ -56,16 +56,7 @@ void encode(mpack_writer_t& writer, std::vector<SavedGame> const& records) {
 void writeRecords(std::vector<SavedGame> const& records) {
     mpack_writer_t writer;
     encode(writer, records);
-    mpack_error_t error = writer.finish();
-    if (error != mpack_ok) {
-        LOG(ERROR, "Failed to encode games, error code %u", unsigned(error));
-        return;
-    }
-    if (replaceFile(GAMES_PATH, writer.data(), writer.size())) {
-        LOG(INFO, "Saved games");
-    } else {
-        LOG(ERROR, "Failed to write %s", GAMES_PATH);
-    }
+    saveEncoded(GAMES_PATH, "games", writer);
 }
 
 // The live store: what a FATAL exit must wait for before the program's statics go.

@@ -81,16 +81,7 @@ void Keybinds::save() {
     LOG(INFO, "Saving keybinds");
     mpack_writer_t writer;
     serialize(writer);
-    mpack_error_t error = writer.finish();
-    if (error != mpack_ok) {
-        LOG(ERROR, "Failed to encode keybinds, error code %u", unsigned(error));
-        return;
-    }
-    if (!replaceFile(KEYBINDS_PATH, writer.data(), writer.size())) {
-        LOG(ERROR, "Failed to write %s", KEYBINDS_PATH);
-        return;
-    }
-    LOG(INFO, "Saved keybinds");
+    saveEncoded(KEYBINDS_PATH, "keybinds", writer);
 }
 
 unsigned long Keybinds::get(Action action) const {

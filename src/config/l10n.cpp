@@ -2,6 +2,7 @@
 #include "config/l10n.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,35 @@ bool formatTakes(StringView text, StringView arguments) {
     return taken == arguments.size;
 }
 
+// A language file that cannot be used: without English the program cannot go on (FATAL,
+// then the exit); another language gives an ERROR, and English stands in for it.
+void unusable(bool isEnglish, char const* fatalLine, char const* errorLine) {
+    if (isEnglish) {
+        LOG(FATAL, "%s", fatalLine);
+        exitFatal();
+    }
+    LOG(ERROR, "%s", errorLine);
+}
+
+// The same for a file that does not decode: "Failed to deserialize English JSON: <what>",
+// or "Failed to deserialize language JSON: <what>" and a line saying what stands in.
+__attribute__((format(printf, 3, 4))) void undecodable(bool isEnglish, char const* instead,
+                                                       char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    sds what = sdscatvprintf(sdsempty(), format, args);
+    va_end(args);
+    sds fatalLine = sdscatprintf(sdsempty(), "Failed to deserialize English JSON: %s", what);
+    sds errorLine =
+        sdscatprintf(sdsempty(), "Failed to deserialize language JSON: %s\n%s", what, instead);
+    unusable(isEnglish, fatalLine, errorLine);
+    sdsfree(errorLine);
+    sdsfree(fatalLine);
+    sdsfree(what);
+}
+
+char const* const FALLING_BACK = "Falling back to English...";
+
 // A text that would read other arguments than its caller passes is dropped, so that
 // look-ups fall back to English. English itself must match: it is part of the build.
 void checkFormats(L10n::Map& map, bool isEnglish) {
@@ -162,16 +192,8 @@ void checkFormats(L10n::Map& map, bool isEnglish) {
         if (it == map.end() || formatTakes(it->second, format.arguments)) {
             continue;
         }
-        if (isEnglish) {
-            LOG(FATAL,
-                "Failed to deserialize English JSON: Value of key \"%s\" is not a valid format",
-                format.key.data);
-            exitFatal();
-        }
-        LOG(ERROR,
-            "Failed to deserialize language JSON: Value of key \"%s\" is not a valid format\n"
-            "Using the English text...",
-            format.key.data);
+        undecodable(isEnglish, "Using the English text...",
+                    "Value of key \"%s\" is not a valid format", format.key.data);
         map.erase(it);
     }
 }
@@ -270,19 +292,12 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
     long size = -1;
     std::unique_ptr<char[]> buffer = readWhole(path, size);
     if (size < 0) {
-        if (isEnglish) {
-            LOG(FATAL, "Failed to load English JSON into memory, something's gone horribly wrong");
-            exitFatal();
-        }
-        LOG(ERROR, "Failed to load language JSON into memory, falling back to English...");
+        unusable(isEnglish,
+                 "Failed to load English JSON into memory, something's gone horribly wrong",
+                 "Failed to load language JSON into memory, falling back to English...");
         fallBack = true;
     } else if (size == 0) {
-        if (isEnglish) {
-            LOG(FATAL, "Failed to deserialize English JSON: File is empty");
-            exitFatal();
-        }
-        LOG(ERROR,
-            "Failed to deserialize language JSON: File is empty\nFalling back to English...");
+        undecodable(isEnglish, FALLING_BACK, "File is empty");
         fallBack = true;
     } else {
         rapidjson::Document doc;
@@ -294,21 +309,10 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
             size_t offset = std::min(doc.GetErrorOffset(), size_t(size));
             textPosition(buffer.get() + size + 1, offset, line, column);
             char const* reason = rapidjson::GetParseError_En(doc.GetParseError());
-            if (isEnglish) {
-                LOG(FATAL, "Failed to deserialize English JSON: %s at %u:%u", reason, line, column);
-                exitFatal();
-            }
-            LOG(ERROR,
-                "Failed to deserialize language JSON: %s at %u:%u\nFalling back to English...",
-                reason, line, column);
+            undecodable(isEnglish, FALLING_BACK, "%s at %u:%u", reason, line, column);
             fallBack = true;
         } else if (!doc.IsObject()) {
-            if (isEnglish) {
-                LOG(FATAL, "Failed to deserialize English JSON: Root type is not object");
-                exitFatal();
-            }
-            LOG(ERROR, "Failed to deserialize language JSON: Root type is not object\n"
-                       "Falling back to English...");
+            undecodable(isEnglish, FALLING_BACK, "Root type is not object");
             fallBack = true;
         } else {
             // Counted, not compared: RapidJSON's iterator comparison is ambiguous in C++20.
@@ -316,17 +320,8 @@ void L10n::loadFromJson(char const* path, StringView code, Map& map) {
             for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i, ++m) {
                 char const* key = m->name.GetString();
                 if (!m->value.IsString()) {
-                    if (isEnglish) {
-                        LOG(FATAL,
-                            "Failed to deserialize English JSON: Value of key \"%s\" must be of "
-                            "type string",
-                            key);
-                        exitFatal();
-                    }
-                    LOG(ERROR,
-                        "Failed to deserialize language JSON: Value of key \"%s\" must be of type "
-                        "string\nFalling back to English...",
-                        key);
+                    undecodable(isEnglish, FALLING_BACK,
+                                "Value of key \"%s\" must be of type string", key);
                     fallBack = true;
                     break;
                 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/mpack.h"
 #include "platform/fs.h"
 #include "util/log.h"
 #include "util/string.h"
@@ -90,6 +91,23 @@ bool replaceFile(char const* path, char const* data, size_t size) {
     }
     // The rename is on the storage only once the folder is.
     devSyncDir(folderOf(path).c_str());
+    return true;
+}
+
+bool saveEncoded(char const* path, char const* what, mpack_writer_t& writer, char const* sourceFile,
+                 int line) {
+    Log& log = Log::get();
+    mpack_error_t error = writer.finish();
+    if (error != mpack_ok) {
+        log.log(Log::ERROR, sourceFile, line, "Failed to encode %s, error code %u", what,
+                unsigned(error));
+        return false;
+    }
+    if (!replaceFile(path, writer.data(), writer.size())) {
+        log.log(Log::ERROR, sourceFile, line, "Failed to write %s", path);
+        return false;
+    }
+    log.log(Log::INFO, sourceFile, line, "Saved %s", what);
     return true;
 }
 
