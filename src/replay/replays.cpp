@@ -53,18 +53,8 @@ bool Replays::save(Replay const& replay) {
     LOG(INFO, "Saving replay %s", path.c_str());
     mpack_writer_t writer;
     replay.encode(writer);
-    mpack_error_t const error = writer.finish();
-    if (error != mpack_ok) {
-        LOG(ERROR, "Failed to encode replay, error code %u", unsigned(error));
-        return false;
-    }
     makeFolder();
-    if (!replaceFile(path.c_str(), writer.data(), writer.size())) {
-        LOG(ERROR, "Failed to write %s", path.c_str());
-        return false;
-    }
-    LOG(INFO, "Saved replay");
-    return true;
+    return saveEncoded(path.c_str(), "replay", writer);
 }
 
 Replay::Decoded Replays::load(SavedGame const& record, Replay& out, String& why) {

@@ -4,22 +4,23 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "states/sprint.h"
 
 namespace {
 
-constexpr Vector2<float> BOTTOM_SCREEN{320.0f, 240.0f};
+constexpr Vector2<float> BOTTOM_AREA{float(BOTTOM_SCREEN.x), float(BOTTOM_SCREEN.y)};
 
 } // namespace
 
 ReplayView::ReplayView(Replay replay)
     : player(std::move(replay)), title(text("replay.title"), {0.0f, 150.0f}),
       tip(text("replay.tip"), {0.0f, 200.0f}, {0.7f, 0.7f}) {
-    title.scale(BOTTOM_SCREEN.x, 1.0f);
-    title.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
-    tip.scale(BOTTOM_SCREEN.x, 0.7f);
-    tip.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_SCREEN, true);
+    title.scale(BOTTOM_AREA.x, 1.0f);
+    title.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
+    tip.scale(BOTTOM_AREA.x, 0.7f);
+    tip.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
 }
 
 void ReplayView::update(double) {
