@@ -67,13 +67,18 @@ protected:
             return true;
         };
     }
-    // Steers the pointer with the right stick to (x, y), then taps with a stick click.
-    Step tapWithPointer(menutest::Point target) {
+    // Steers the pointer with the right stick to the widget, where the frame shown when the
+    // step starts has it, then taps with a stick click.
+    Step tapWithPointer(menutest::Widget widget) {
         auto phase = std::make_shared<int>(0);
+        auto target = std::make_shared<testsupport::Touch>();
         return [=, this](long) {
+            if (*phase == 0 && target->x == 0 && target->y == 0) {
+                *target = testsupport::centre(widget.box(host::lastFrameLog()));
+            }
             u16 px = 0, py = 0;
             const bool shown = host::pointerAt(px, py);
-            const int dx = target.x - px, dy = target.y - py;
+            const int dx = target->x - px, dy = target->y - py;
             if (*phase == 0) {
                 if (!shown || std::abs(dx) > 2 || std::abs(dy) > 2) {
                     // Full push far away, a gentle one near: no overshoot past the button.
@@ -112,7 +117,7 @@ TEST_F(PadWindow, AGameIsStartedFromTheMainMenuWithThePadAlone) {
     auto lift = [this](B b) { return [this, b] { button(b, false); }; };
     // Buttons by position: the right face button is A, the bottom one B, and so on.
     struct Mapping {
-        const char* name;
+        char const* name;
         B button;
         u32 expected;
     } const buttons[] = {
@@ -128,7 +133,7 @@ TEST_F(PadWindow, AGameIsStartedFromTheMainMenuWithThePadAlone) {
     };
     // A virtual pad's triggers rest at the bottom of the raw range.
     struct Stick {
-        const char* name;
+        char const* name;
         SDL_GameControllerAxis axis;
         int value, rest;
         u32 expected;
@@ -143,10 +148,10 @@ TEST_F(PadWindow, AGameIsStartedFromTheMainMenuWithThePadAlone) {
     };
 
     std::vector<Step> plan = {shows("mainmenu"), wait(10), plugIn(), wait(5)};
-    for (const Mapping& m : buttons) {
+    for (Mapping const& m : buttons) {
         plan.push_back(holds(m.name, press(m.button), lift(m.button), m.expected));
     }
-    for (const Stick& s : sticks) {
+    for (Stick const& s : sticks) {
         plan.push_back(holds(
             s.name, [this, s] { axis(s.axis, s.value); }, [this, s] { axis(s.axis, s.rest); },
             s.expected));
