@@ -37,7 +37,7 @@ Game& game() {
     return *instance;
 }
 
-std::string dataFile(const std::string& name) {
+std::string dataFile(std::string const& name) {
     game();
     return sdFolder() + "/3ds/blokfal/" + name;
 }

@@ -14,7 +14,7 @@ namespace bench {
 // The game, set up on first use (with the build's romfs and an empty SD folder).
 Game& game();
 // "<sd>/3ds/blokfal/" + name
-std::string dataFile(const std::string& name);
+std::string dataFile(std::string const& name);
 // One pass of the frame loop: scan (holding `held`), update, draw both screens, end the
 // frame, which draws both screens in full onto the canvas.
 void frame(uint32_t held = 0);

@@ -34,7 +34,7 @@ void fillHalf(Board& board) {
 // Sixteen taps a second, left and right by turns, while the piece falls, and a hard drop
 // each second, so pieces lock and new ones come; every four seconds the board and the
 // piece start over, before the stack can top out.
-uint32_t playInput(long frame, Ingame& ingame, const std::vector<PieceType>& cells) {
+uint32_t playInput(long frame, Ingame& ingame, std::vector<PieceType> const& cells) {
     if (frame % 240 == 0) {
         ingame.getBoard().cells = cells;
         ingame.getPiece().reset(ingame.getPiece().type);

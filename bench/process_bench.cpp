@@ -28,9 +28,9 @@ double runProcess(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
+    auto const start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int const rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         return -1;
@@ -40,9 +40,9 @@ double runProcess(std::vector<std::string> args) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void timeRuns(benchmark::State& state, const std::vector<std::string>& args) {
+void timeRuns(benchmark::State& state, std::vector<std::string> const& args) {
     for (auto _ : state) {
-        const double seconds = runProcess(args);
+        double const seconds = runProcess(args);
         if (seconds < 0) {
             state.SkipWithError("cannot start the program");
             return;

@@ -86,7 +86,7 @@ void BM_RecordsPush(benchmark::State& state) {
         state.PauseTiming();
         std::vector<SavedGame>& records = games.all();
         records.erase(std::find_if(records.begin(), records.end(),
-                                   [](const SavedGame& g) { return g.date == DATE; }));
+                                   [](SavedGame const& g) { return g.date == DATE; }));
         state.ResumeTiming();
     }
 }
@@ -121,7 +121,7 @@ void BM_RecordsResultFrame(benchmark::State& state) {
         games.waitForSave();
         std::vector<SavedGame>& records = games.all();
         records.erase(std::find_if(records.begin(), records.end(),
-                                   [](const SavedGame& g) { return g.date == DATE; }));
+                                   [](SavedGame const& g) { return g.date == DATE; }));
         state.ResumeTiming();
     }
 }

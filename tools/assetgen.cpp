@@ -73,9 +73,9 @@ public:
             return;
         }
         const Rgba dst = get(x, y);
-        const double sa = c.a / 255.0 * std::min(coverage, 1.0);
-        const double da = dst.a / 255.0;
-        const double oa = sa + da * (1.0 - sa);
+        double const sa = c.a / 255.0 * std::min(coverage, 1.0);
+        double const da = dst.a / 255.0;
+        double const oa = sa + da * (1.0 - sa);
         if (oa <= 0.0) {
             set(x, y, {});
             return;
@@ -97,7 +97,7 @@ public:
     // Fills the area where inside(x, y) holds (continuous pixel coordinates, pixel
     // centres at +0.5). Edges are anti-aliased by 4x4 supersampling, or, when crisp,
     // a pixel is either filled (at least half covered) or left alone.
-    void fillShape(Rgba c, const std::function<bool(double, double)>& inside, bool crisp = false) {
+    void fillShape(Rgba c, std::function<bool(double, double)> const& inside, bool crisp = false) {
         constexpr int N = 4;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -107,16 +107,16 @@ public:
                         hits += inside(x + (sx + 0.5) / N, y + (sy + 0.5) / N) ? 1 : 0;
                     }
                 }
-                const double coverage = hits / double(N * N);
+                double const coverage = hits / double(N * N);
                 blend(x, y, c, crisp ? (coverage >= 0.5 ? 1.0 : 0.0) : coverage);
             }
         }
     }
 
-    bool save(const std::filesystem::path& path) const {
+    bool save(std::filesystem::path const& path) const {
         std::vector<std::uint8_t> bytes;
         bytes.reserve(pixels.size() * 4);
-        for (const Rgba& p : pixels) {
+        for (Rgba const& p : pixels) {
             bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
         }
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), w, h, 32, w * 4,
@@ -125,7 +125,7 @@ public:
             std::fprintf(stderr, "assetgen: %s: %s\n", path.c_str(), SDL_GetError());
             return false;
         }
-        const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+        bool const ok = IMG_SavePNG(surface, path.c_str()) == 0;
         if (!ok) {
             std::fprintf(stderr, "assetgen: cannot write %s: %s\n", path.c_str(), IMG_GetError());
         }
@@ -145,7 +145,7 @@ private:
 // The piece colours, in sheet order J, I, S, L, T, Z, O.
 struct BlockArt {
     char piece;
-    const char* file;
+    char const* file;
     Rgba base;
 };
 
@@ -160,8 +160,8 @@ constexpr BlockArt BLOCKS[] = {
 // two-step rim, a slightly graded face and a small glint. Also used for the logo's
 // smaller blocks, where the inner rim step is dropped.
 void drawBlock(Canvas& canvas, int x0, int y0, int size, Rgba base) {
-    const int last = size - 1;
-    const bool twoStep = size >= 9;
+    int const last = size - 1;
+    bool const twoStep = size >= 9;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             Rgba c;
@@ -187,15 +187,15 @@ void drawBlock(Canvas& canvas, int x0, int y0, int size, Rgba base) {
                 c = darken(base, 0.14);
             } else {
                 // Face: a gentle top-to-bottom fall-off.
-                const int inset = twoStep ? 2 : 1;
-                const double t = double(y - inset) / std::max(1, last - 2 * inset);
+                int const inset = twoStep ? 2 : 1;
+                double const t = double(y - inset) / std::max(1, last - 2 * inset);
                 c = t < 0.5 ? lighten(base, 0.08 * (1.0 - 2.0 * t))
                             : darken(base, 0.10 * (2.0 * t - 1.0));
             }
             canvas.set(x0 + x, y0 + y, c);
         }
     }
-    const int g = twoStep ? 2 : 1;
+    int const g = twoStep ? 2 : 1;
     canvas.set(x0 + g, y0 + g, lighten(base, 0.85));
     if (twoStep) {
         canvas.set(x0 + g + 1, y0 + g, lighten(base, 0.50));
@@ -203,9 +203,9 @@ void drawBlock(Canvas& canvas, int x0, int y0, int size, Rgba base) {
     }
 }
 
-bool writeBlocks(const std::filesystem::path& dir) {
+bool writeBlocks(std::filesystem::path const& dir) {
     bool ok = true;
-    for (const BlockArt& block : BLOCKS) {
+    for (BlockArt const& block : BLOCKS) {
         Canvas canvas(11, 11);
         drawBlock(canvas, 0, 0, 11, block.base);
         ok = canvas.save(dir / block.file) && ok;
@@ -217,7 +217,7 @@ bool writeBlocks(const std::filesystem::path& dir) {
 // Logo
 
 Rgba pieceColor(char piece) {
-    for (const BlockArt& block : BLOCKS) {
+    for (BlockArt const& block : BLOCKS) {
         if (block.piece == piece) {
             return block.base;
         }
@@ -234,7 +234,7 @@ Canvas drawLogo() {
     constexpr int ROWS = 7;
     constexpr int TOP = 3; // first pixel row of the well's cells
     // The stack, one letter per cell; each piece appears once.
-    constexpr const char* STACK[ROWS] = {
+    constexpr char const* STACK[ROWS] = {
         ".......", ".......", "....S..", ".TTTSS.", "OOTZZS.", "OOLJZZ.", "LLLJJJ.",
     };
     Canvas logo(48, 48);
@@ -249,17 +249,17 @@ Canvas drawLogo() {
         }
     }
     const Rgba steel = rgb(112, 122, 160);
-    const int floorY = TOP + ROWS * CELL;
+    int const floorY = TOP + ROWS * CELL;
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 48; ++x) {
-            const bool leftWall = x < WALL && y >= TOP - 1;
-            const bool rightWall = x >= 48 - WALL && y >= TOP - 1;
-            const bool floor = y >= floorY;
+            bool const leftWall = x < WALL && y >= TOP - 1;
+            bool const rightWall = x >= 48 - WALL && y >= TOP - 1;
+            bool const floor = y >= floorY;
             if (!leftWall && !rightWall && !floor) {
                 continue;
             }
             // Light from the top left: lit faces on the top and left of each part.
-            const int inX = leftWall ? x : rightWall ? x - (48 - WALL) : -1;
+            int const inX = leftWall ? x : rightWall ? x - (48 - WALL) : -1;
             Rgba c = steel;
             if (y == TOP - 1 || (floor && y == floorY && !leftWall && !rightWall)) {
                 c = lighten(steel, 0.45);
@@ -288,7 +288,7 @@ Canvas drawLogo() {
     // The falling I, with speed streaks above it.
     constexpr int I_COL = 6;
     constexpr int I_Y = TOP + 3;
-    const int ix = WALL + I_COL * CELL;
+    int const ix = WALL + I_COL * CELL;
     for (int k = 0; k < 4; ++k) {
         drawBlock(logo, ix, I_Y + k * CELL, CELL, pieceColor('I'));
     }
@@ -312,7 +312,7 @@ constexpr Rgba WHITE = rgb(245, 245, 245);
 Canvas bands(std::initializer_list<std::pair<int, Rgba>> rows) {
     Canvas flag(FLAG_W, FLAG_H);
     int y = 0;
-    for (const auto& [height, colour] : rows) {
+    for (auto const& [height, colour] : rows) {
         flag.fill(0, y, FLAG_W, height, colour);
         y += height;
     }
@@ -322,7 +322,7 @@ Canvas bands(std::initializer_list<std::pair<int, Rgba>> rows) {
 Canvas columns(std::initializer_list<std::pair<int, Rgba>> cols) {
     Canvas flag(FLAG_W, FLAG_H);
     int x = 0;
-    for (const auto& [width, colour] : cols) {
+    for (auto const& [width, colour] : cols) {
         flag.fill(x, 0, width, FLAG_H, colour);
         x += width;
     }
@@ -337,7 +337,7 @@ Canvas nordic(Rgba field, Rgba cross, int cx, int cy, int width, Rgba inner, int
     flag.fill(cx, 0, width, FLAG_H, cross);
     flag.fill(0, cy, FLAG_W, width, cross);
     if (innerWidth > 0) {
-        const int off = (width - innerWidth) / 2;
+        int const off = (width - innerWidth) / 2;
         flag.fill(cx + off, 0, innerWidth, FLAG_H, inner);
         flag.fill(0, cy + off, FLAG_W, innerWidth, inner);
     }
@@ -384,9 +384,9 @@ Canvas usa() {
 }
 
 // Paints a pixel map: one string per row, '#' in `ink`, anything else left as it is.
-void stamp(Canvas& canvas, int x0, int y0, std::initializer_list<const char*> rows, Rgba ink) {
+void stamp(Canvas& canvas, int x0, int y0, std::initializer_list<char const*> rows, Rgba ink) {
     int y = y0;
-    for (const char* row : rows) {
+    for (char const* row : rows) {
         for (int x = 0; row[x] != '\0'; ++x) {
             if (row[x] == '#') {
                 canvas.set(x0 + x, y, ink);
@@ -436,11 +436,11 @@ void addBorder(Canvas& flag) {
     }
 }
 
-bool writeImages(const std::filesystem::path& dir) {
+bool writeImages(std::filesystem::path const& dir) {
     bool ok = drawLogo().save(dir / "00-logo.png");
 
     const Rgba red = rgb(214, 38, 30);
-    const std::pair<const char*, Canvas> flags[] = {
+    const std::pair<char const*, Canvas> flags[] = {
         {"01-bg_BG.png", bands({{4, WHITE}, {3, rgb(0, 150, 110)}, {4, red}})},
         {"02-pt_BR.png", brazil()},
         {"03-de_DE.png", bands({{4, rgb(24, 24, 24)}, {3, rgb(221, 0, 0)}, {4, rgb(255, 206, 0)}})},
@@ -455,7 +455,7 @@ bool writeImages(const std::filesystem::path& dir) {
         {"12-id_ID.png", bands({{6, rgb(206, 17, 38)}, {5, WHITE}})},
         {"13-unknown.png", unknown()},
     };
-    for (const auto& [file, art] : flags) {
+    for (auto const& [file, art] : flags) {
         Canvas flag = art;
         addBorder(flag);
         ok = flag.save(dir / file) && ok;
@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     std::error_code error;
-    for (const char* sub : {"sprites", "images"}) {
+    for (char const* sub : {"sprites", "images"}) {
         std::filesystem::create_directories(root / sub, error);
         if (error) {
             std::fprintf(stderr, "assetgen: cannot create %s: %s\n", (root / sub).c_str(),
@@ -480,7 +480,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const bool blocks = writeBlocks(root / "sprites");
-    const bool images = writeImages(root / "images");
+    bool const blocks = writeBlocks(root / "sprites");
+    bool const images = writeImages(root / "images");
     return blocks && images ? 0 : 1;
 }

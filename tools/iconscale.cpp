@@ -20,22 +20,22 @@ int main(int argc, char** argv) {
     }
     SDL_Surface* in = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    const int size = std::atoi(argv[2]);
+    int const size = std::atoi(argv[2]);
     if (in == nullptr || in->w != in->h || size < in->w || size % in->w != 0) {
         std::fprintf(stderr, "iconscale: %s is not square or %s is not a multiple of its side\n",
                      argv[1], argv[2]);
         return 1;
     }
-    const int k = size / in->w;
+    int const k = size / in->w;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < size; ++y) {
-        const auto* src = static_cast<const Uint32*>(in->pixels) + (y / k) * (in->pitch / 4);
+        auto const* src = static_cast<Uint32 const*>(in->pixels) + (y / k) * (in->pitch / 4);
         auto* dst = static_cast<Uint32*>(out->pixels) + y * (out->pitch / 4);
         for (int x = 0; x < size; ++x) {
             dst[x] = src[x / k];
         }
     }
-    const bool ok = IMG_SavePNG(out, argv[3]) == 0;
+    bool const ok = IMG_SavePNG(out, argv[3]) == 0;
     if (!ok) {
         std::fprintf(stderr, "iconscale: cannot write %s: %s\n", argv[3], IMG_GetError());
     }

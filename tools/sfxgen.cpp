@@ -34,7 +34,7 @@ struct Note {
 };
 
 struct Sound {
-    const char* name;
+    char const* name;
     double rmsDb; // target loudness, dB below full scale
     std::vector<Note> notes;
 };
@@ -118,17 +118,17 @@ double oscillator(Wave wave, double phase) {
     return 0;
 }
 
-void render(const Note& note, std::vector<double>& out, std::uint32_t& seed) {
+void render(Note const& note, std::vector<double>& out, std::uint32_t& seed) {
     const size_t start = size_t(note.startMs * RATE / 1000);
     const size_t length = size_t(note.lengthMs * RATE / 1000);
     if (out.size() < start + length) {
         out.resize(start + length, 0.0);
     }
-    const double attack = std::max(1.0, note.attackMs * RATE / 1000);
-    const double release = std::min(double(length) / 4, 0.012 * RATE); // 12 ms or less
+    double const attack = std::max(1.0, note.attackMs * RATE / 1000);
+    double const release = std::min(double(length) / 4, 0.012 * RATE); // 12 ms or less
     double phase = 0, low = 0;
     for (size_t i = 0; i < length; ++i) {
-        const double t = double(i) / double(length);
+        double const t = double(i) / double(length);
         double level = std::min(1.0, (i + 1) / attack);
         if (note.decayMs > 0) {
             level *= std::exp(-(double(i) * 1000 / RATE) / note.decayMs);
@@ -137,11 +137,11 @@ void render(const Note& note, std::vector<double>& out, std::uint32_t& seed) {
         double v = 0;
         if (note.wave == Wave::Noise) {
             seed = seed * 1664525u + 1013904223u;
-            const double white = double(seed >> 8) / double(1u << 24) * 2 - 1;
+            double const white = double(seed >> 8) / double(1u << 24) * 2 - 1;
             low += (white - low) * 0.25; // a dull thump rather than a hiss
             v = low * 2;
         } else {
-            const double freq = note.freqFrom * std::pow(note.freqTo / note.freqFrom, t);
+            double const freq = note.freqFrom * std::pow(note.freqTo / note.freqFrom, t);
             v = oscillator(note.wave, phase);
             phase += 2 * PI * freq / RATE;
         }
@@ -149,18 +149,18 @@ void render(const Note& note, std::vector<double>& out, std::uint32_t& seed) {
     }
 }
 
-std::vector<std::int16_t> synthesise(const Sound& sound) {
+std::vector<std::int16_t> synthesise(Sound const& sound) {
     std::vector<double> mix;
     std::uint32_t seed = 12345;
-    for (const Note& note : sound.notes) {
+    for (Note const& note : sound.notes) {
         render(note, mix, seed);
     }
     // Edge ramps w; the DC c is taken out under them, so sum(w * (x - c)) is 0 exactly.
     const size_t n = mix.size();
-    const double edge = EDGE_MS * RATE / 1000;
+    double const edge = EDGE_MS * RATE / 1000;
     std::vector<double> w(n);
     for (size_t i = 0; i < n; ++i) {
-        const double d = std::min(double(i), double(n - 1 - i));
+        double const d = std::min(double(i), double(n - 1 - i));
         w[i] = d >= edge ? 1.0 : 0.5 - 0.5 * std::cos(PI * d / edge);
     }
     double sw = 0, swx = 0;
@@ -168,14 +168,14 @@ std::vector<std::int16_t> synthesise(const Sound& sound) {
         sw += w[i];
         swx += w[i] * mix[i];
     }
-    const double dc = sw > 0 ? swx / sw : 0;
+    double const dc = sw > 0 ? swx / sw : 0;
     double sumSq = 0, peak = 0;
     for (size_t i = 0; i < n; ++i) {
         mix[i] = w[i] * (mix[i] - dc);
         sumSq += mix[i] * mix[i];
         peak = std::max(peak, std::abs(mix[i]));
     }
-    const double rms = std::sqrt(sumSq / double(std::max<size_t>(n, 1)));
+    double const rms = std::sqrt(sumSq / double(std::max<size_t>(n, 1)));
     double scale = rms > 0 ? std::pow(10.0, sound.rmsDb / 20) / rms : 0;
     if (peak * scale > PEAK_LIMIT) {
         scale = PEAK_LIMIT / peak;
@@ -197,7 +197,7 @@ void put32(std::vector<unsigned char>& b, std::uint32_t v) {
     put16(b, v >> 16);
 }
 
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& pcm) {
+bool writeWav(std::string const& path, std::vector<std::int16_t> const& pcm) {
     const std::uint32_t data = std::uint32_t(pcm.size() * 2);
     std::vector<unsigned char> b;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
@@ -219,11 +219,11 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& pcm) {
     if (f == nullptr) {
         return false;
     }
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    bool const ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     return std::fclose(f) == 0 && ok;
 }
 
-void report(const char* name, const std::vector<std::int16_t>& pcm) {
+void report(char const* name, std::vector<std::int16_t> const& pcm) {
     int peak = 0;
     double sum = 0, sumSq = 0;
     for (std::int16_t s : pcm) {
@@ -231,7 +231,7 @@ void report(const char* name, const std::vector<std::int16_t>& pcm) {
         sum += s;
         sumSq += double(s) * s;
     }
-    const double n = double(pcm.size());
+    double const n = double(pcm.size());
     std::printf("%-10s %6.1f ms  peak %6.1f dBFS  rms %6.1f dBFS  dc %+8.5f%%  first %d last %d\n",
                 name, n * 1000 / RATE, 20 * std::log10(std::max(peak, 1) / 32768.0),
                 10 * std::log10(std::max(sumSq / n, 1.0) / (32768.0 * 32768.0)),
@@ -242,7 +242,7 @@ void report(const char* name, const std::vector<std::int16_t>& pcm) {
 
 int main(int argc, char** argv) {
     int first = 1;
-    const bool wantReport = argc > 1 && std::strcmp(argv[1], "--report") == 0;
+    bool const wantReport = argc > 1 && std::strcmp(argv[1], "--report") == 0;
     if (wantReport) {
         ++first;
     }
@@ -253,8 +253,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[first];
     const std::vector<Sound> all = sounds();
     for (int i = first + 1; i < argc; ++i) {
-        const Sound* sound = nullptr;
-        for (const Sound& s : all) {
+        Sound const* sound = nullptr;
+        for (Sound const& s : all) {
             if (std::strcmp(s.name, argv[i]) == 0) {
                 sound = &s;
             }

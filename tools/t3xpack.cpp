@@ -29,7 +29,7 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
-int fail(const std::string& message) {
+int fail(std::string const& message) {
     std::fprintf(stderr, "t3xpack: %s\n", message.c_str());
     return 1;
 }
@@ -45,7 +45,7 @@ void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 // Loads a PNG as tightly packed R,G,B,A bytes; on failure returns false with a message.
-bool loadImage(const char* path, Image& image, std::string& error) {
+bool loadImage(char const* path, Image& image, std::string& error) {
     SDL_Surface* loaded = IMG_Load(path);
     if (!loaded) {
         error = std::string("cannot read ") + path + ": " + IMG_GetError();
@@ -72,9 +72,9 @@ bool loadImage(const char* path, Image& image, std::string& error) {
         image.height = surface->h;
         const std::size_t rowBytes = static_cast<std::size_t>(surface->w) * 4;
         image.rgba.resize(rowBytes * static_cast<std::size_t>(surface->h));
-        const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
+        auto const* pixels = static_cast<std::uint8_t const*>(surface->pixels);
         for (int y = 0; y < surface->h; ++y) {
-            const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * surface->pitch;
+            std::uint8_t const* row = pixels + static_cast<std::size_t>(y) * surface->pitch;
             std::memcpy(image.rgba.data() + y * rowBytes, row, rowBytes);
         }
         SDL_UnlockSurface(surface);
@@ -83,16 +83,16 @@ bool loadImage(const char* path, Image& image, std::string& error) {
     return ok;
 }
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+bool writeFile(std::string const& path, std::vector<std::uint8_t> const& bytes,
                std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
+    bool const written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int const writeErrno = errno;
+    bool const closed = std::fclose(file) == 0;
     if (!written || !closed) {
         error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
         std::remove(path.c_str());
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: t3xpack OUT.t3x IN0.png [IN1.png ...]\n");
         return 2;
     }
-    const int count = argc - 2;
+    int const count = argc - 2;
     if (count > MAX_IMAGES) {
         return fail(std::to_string(count) + " images given, at most 4096 fit in a sheet");
     }

@@ -356,7 +356,7 @@ void mpack_tree_t::parse() {
         flagError(checked);
         return;
     }
-    const auto format = uint8_t(bytes[0]);
+    auto const format = uint8_t(bytes[0]);
     if ((format & 0xf0) == 0x90 || format == 0xdc || format == 0xdd) {
         rootIsArray = true;
         rootArray.type = MSGPACK_OBJECT_ARRAY;

@@ -10,7 +10,8 @@ namespace {
 
 // "Name: On" or "Name: Off" in the current language.
 String getText(String const& name, bool value) {
-    String const word = Game::get().getConfig().getL10n().get(value ? StringView("on") : StringView("off"));
+    String const word =
+        Game::get().getConfig().getL10n().get(value ? StringView("on") : StringView("off"));
     return String(sdscatfmt(sdsempty(), "%S: %S", name.raw(), word.raw()));
 }
 

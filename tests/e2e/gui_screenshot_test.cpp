@@ -153,8 +153,7 @@ TEST_F(GuiScreenshotTest, ButtonsPanelAndBlocksLookAsDrawn) {
             } else {
                 expected = blend(Textures::getColor(type, row.ghost), theme.background);
             }
-            EXPECT_TRUE(nearColour(drawn, expected))
-                << row.label << ", type " << type;
+            EXPECT_TRUE(nearColour(drawn, expected)) << row.label << ", type " << type;
         }
     }
     // Between blocks the background shows.

@@ -14,23 +14,23 @@ using testsupport::Picture;
 using windowtest::Step;
 
 struct Fit {
-    const char* name;
+    char const* name;
     int screenW, screenH;
-    const char* hostCfg; // written before the start; "" for none
+    char const* hostCfg; // written before the start; "" for none
     int scale;           // --scale, 0 for none
     int expectW, expectH;
     bool fullscreen;
-    const char* cfgAfter; // host.cfg after the run
+    char const* cfgAfter; // host.cfg after the run
 };
 
-void PrintTo(const Fit& fit, std::ostream* out) {
+void PrintTo(Fit const& fit, std::ostream* out) {
     *out << fit.name;
 }
 
 class WindowFit : public windowtest::WindowRun, public ::testing::WithParamInterface<Fit> {};
 
 TEST_P(WindowFit, OpensAtTheScaleThatFitsOrWasAskedFor) {
-    const Fit& c = GetParam();
+    Fit const& c = GetParam();
     if (c.hostCfg[0] != '\0') {
         testsupport::writeFile(dir / "host.cfg", c.hostCfg);
     }
@@ -92,7 +92,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
         start(1366, 768);
     }
-    Step grab(Screen& into, const std::string& name) {
+    Step grab(Screen& into, std::string const& name) {
         return then([this, &into, name] {
             into.pixels = server->grab(into.w, into.h);
             ASSERT_FALSE(into.pixels.empty());
@@ -133,7 +133,7 @@ protected:
         };
     }
     // The screen shows the headless menu picture 1:1 with its top-left at (x, y).
-    void expectMenuAt(const Screen& s, int x, int y) {
+    void expectMenuAt(Screen const& s, int x, int y) {
         Picture menu(dir / "menu.png");
         ASSERT_TRUE(menu.ok());
         int wrong = 0;
@@ -211,7 +211,7 @@ TEST_F(WindowPicture, ThePointerIsDrawnOverThePictureAndNotIntoTheFrame) {
     EXPECT_EQ(during, before) << "the cursor is not part of the game's frame";
     EXPECT_LT(px, 160) << "moved left from the middle";
     // Tip and outline black, inside white, at the pointer's place on the bottom screen.
-    const int sx = wx + 40 + px, sy = wy + 240 + py;
+    int const sx = wx + 40 + px, sy = wy + 240 + py;
     EXPECT_EQ(with.at(sx, sy), 0xFF000000u);
     EXPECT_EQ(with.at(sx + 1, sy + 3), 0xFFFFFFFFu);
     expectMenuAt(without, wx, wy);

@@ -10,9 +10,9 @@ namespace {
 using testsupport::runBlokfal;
 
 struct BadOptions {
-    const char* name;
+    char const* name;
     std::vector<std::string> args;
-    const char* mentions; // the message names the problem
+    char const* mentions; // the message names the problem
 };
 
 TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
@@ -59,7 +59,7 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
          {"--headless", "--record-input", "/nonexistent/in.txt"},
          "/nonexistent/in.txt: cannot write"},
     };
-    for (const BadOptions& c : cases) {
+    for (BadOptions const& c : cases) {
         testsupport::RunResult r = runBlokfal(c.args);
         EXPECT_EQ(r.status, 2) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
@@ -70,11 +70,11 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
 }
 
 struct FailedRun {
-    const char* name;
+    char const* name;
     std::vector<std::string> args; // after --sdmc <fresh folder> --romfs <the build's>
     std::vector<std::string> env;
     int status;
-    const char* mentions;
+    char const* mentions;
 };
 
 // Runs that cannot do what they were asked stop with one line naming the problem.
@@ -101,7 +101,7 @@ TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
          2,
          "before frame 5 of --screenshot"},
     };
-    for (const FailedRun& c : cases) {
+    for (FailedRun const& c : cases) {
         testsupport::TempDir sd;
         std::vector<std::string> args = {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs()};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -120,14 +120,14 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     testsupport::RunResult r = runBlokfal({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* needle :
+    for (char const* needle :
          {"--headless", "--sdmc DIR", "--romfs DIR", "--scale N", "--clock-ms MS", "--frames N",
           "--input FILE", "--screenshot N:FILE.png", "--draw-log N:FILE", "--version", "--volume N",
           "--sound-log FILE", "--verify-replay FILE", "--record-input FILE"}) {
         EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
     }
     // One line per mapping: host key, then the button it stands for.
-    for (const char* mapping :
+    for (char const* mapping :
          {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
           R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Escape\s+START)", R"(Backspace\s+B\b)",
           R"(Tab\s+SELECT)", R"(I J K L\s+move the pointer)", R"(\bU\s+tap)", R"(F11\s+fullscreen)",

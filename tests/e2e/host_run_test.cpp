@@ -83,7 +83,7 @@ TEST_F(HostRun, DrawLogLinesFollowTheFormat) {
                           col + "/" + num + ")|text " + tgt + "( " + num + "){5} " + col +
                           " \".*\"");
     bool bottomSeen = false;
-    for (const std::string& l : lines) {
+    for (std::string const& l : lines) {
         EXPECT_TRUE(std::regex_match(l, line)) << l;
         if (l.find(" bottom ") != std::string::npos) {
             bottomSeen = true;

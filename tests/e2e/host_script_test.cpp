@@ -11,7 +11,7 @@ using testsupport::runBlokfal;
 using testsupport::TempDir;
 
 struct ScriptCase {
-    const char* name;
+    char const* name;
     std::string script;
     int badLine; // 0: the script is valid
 };
@@ -45,7 +45,7 @@ TEST(HostScript, ValidAndMalformedLines) {
         {"number with sign", "+3 A\n", 1},
     };
     TempDir dir;
-    for (const ScriptCase& c : cases) {
+    for (ScriptCase const& c : cases) {
         const std::string path = dir / "input.txt";
         testsupport::writeFile(path, c.script);
         testsupport::RunResult r =

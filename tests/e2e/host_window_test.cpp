@@ -33,8 +33,8 @@ using namespace std::chrono_literals;
 
 // Starts a program with the given environment and its stderr into errPath; other open
 // descriptors are inherited.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& errPath = "/dev/null") {
+pid_t spawn(std::vector<std::string> const& args, std::vector<std::string> const& env,
+            std::string const& errPath = "/dev/null") {
     std::vector<char*> argv, envp;
     std::vector<std::string> a = args, e = env;
     for (std::string& s : a) {
@@ -61,7 +61,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 // Exit status, or -1 if the process did not end within `limit`.
 int waitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    auto const end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -113,8 +113,8 @@ protected:
         return n;
     }
     // Options after the usual ones win over them.
-    pid_t startGame(const std::vector<std::string>& extraArgs = {},
-                    const std::vector<std::string>& extraEnv = {}) {
+    pid_t startGame(std::vector<std::string> const& extraArgs = {},
+                    std::vector<std::string> const& extraEnv = {}) {
         std::vector<std::string> env = extraEnv;
         for (size_t i = 0; environ[i] != nullptr; ++i) {
             std::string v = environ[i];
@@ -130,13 +130,13 @@ protected:
         return spawn(command, env, err.path() + "/stderr");
     }
     // Runs an X client on the private display and waits for it; false when it failed.
-    bool x11(const std::string& program, const std::vector<std::string>& args) {
+    bool x11(std::string const& program, std::vector<std::string> const& args) {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_t pid = spawn(argv, {"DISPLAY=" + display});
         return pid > 0 && waitFor(pid, 10000ms) == 0;
     }
-    bool xdotool(const std::vector<std::string>& args) { return x11("/usr/bin/xdotool", args); }
+    bool xdotool(std::vector<std::string> const& args) { return x11("/usr/bin/xdotool", args); }
     // The window's pixels as 0xRRGGBB, read from an xwd dump.
     struct WindowPicture {
         size_t width = 0, height = 0;
@@ -147,7 +147,7 @@ protected:
             if (x >= width || y >= height || bytesPerPixel < 3 || i + 3 > dump.size()) {
                 return -1;
             }
-            const auto* p = reinterpret_cast<const unsigned char*>(dump.data()) + i;
+            auto const* p = reinterpret_cast<unsigned char const*>(dump.data()) + i;
             return long(p[2]) << 16 | long(p[1]) << 8 | p[0]; // least significant byte first
         }
     };
@@ -177,7 +177,7 @@ protected:
     // sits centred under the top one); -1 if none.
     long bottomPixel(int x, int y) { return windowPicture().at(40 + x, 240 + y); }
     // Window pixels unlike the screenshot scaled by `scale` (nearest); -1 if unreadable.
-    long differences(const testsupport::Picture& shot, int scale) {
+    long differences(testsupport::Picture const& shot, int scale) {
         const WindowPicture w = windowPicture();
         if (w.width < size_t(shot.width() * scale) || w.height < size_t(shot.height() * scale)) {
             return -1;
@@ -186,7 +186,7 @@ protected:
         for (int y = 0; y < shot.height() * scale; ++y) {
             for (int x = 0; x < shot.width() * scale; ++x) {
                 const uint32_t c = shot.at(x / scale, y / scale); // 0xAABBGGRR
-                const long want = long(c & 0xFF) << 16 | long(c & 0xFF00) | long(c >> 16 & 0xFF);
+                long const want = long(c & 0xFF) << 16 | long(c & 0xFF00) | long(c >> 16 & 0xFF);
                 wrong += w.at(size_t(x), size_t(y)) != want;
             }
         }
@@ -196,7 +196,7 @@ protected:
     // Waits (up to 30 s: a loaded machine under a sanitizer is slow) until the window
     // shows that colour there.
     bool shows(int x, int y, long colour) {
-        const auto end = std::chrono::steady_clock::now() + 30s;
+        auto const end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
             if (bottomPixel(x, y) == colour) {
                 return true;
@@ -214,7 +214,7 @@ protected:
                xdotool({"mouseup", "1"});
     }
     // A key pressed and let go, held for a few frames.
-    bool key(const std::string& name) {
+    bool key(std::string const& name) {
         return xdotool({"keydown", name}) && (std::this_thread::sleep_for(60ms), true) &&
                xdotool({"keyup", name}) && (std::this_thread::sleep_for(90ms), true);
     }
@@ -239,7 +239,7 @@ protected:
     }
     // Waits until the game shows its main menu (the settings button), or gives up.
     bool started(pid_t game) {
-        const auto end = std::chrono::steady_clock::now() + 30s;
+        auto const end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end && waitFor(game, 0ms) == -1) {
             if (bottomPixel(113, 103) == BUTTON) {
                 return true;
@@ -258,9 +258,9 @@ protected:
 // The GPU driver's libraries, which a window shown through its own surface never loads.
 std::vector<std::string> gpuLibraries(pid_t pid) {
     std::vector<std::string> found;
-    for (const std::string& line :
+    for (std::string const& line :
          testsupport::splitLines(testsupport::readFile("/proc/" + std::to_string(pid) + "/maps"))) {
-        for (const char* lib :
+        for (char const* lib :
              {"libGL", "libEGL", "libGLX", "_dri.so", "libgallium", "libvulkan"}) {
             if (line.find(lib) != std::string::npos) {
                 found.push_back(line.substr(line.rfind(' ') + 1));
@@ -416,7 +416,7 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
     EXPECT_EQ(status, 0) << stderrText();
 
     std::map<std::string, int> heard;
-    for (const std::string& line : testsupport::splitLines(testsupport::readFile(sounds))) {
+    for (std::string const& line : testsupport::splitLines(testsupport::readFile(sounds))) {
         ++heard[line.substr(line.rfind(' ') + 1)];
     }
     EXPECT_EQ(heard["tap"], 2);
@@ -426,7 +426,7 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
     EXPECT_EQ(heard["back"], 1);
     // The silent driver is said once; nothing went wrong.
     int silent = 0;
-    for (const testsupport::LogEntry& e : testsupport::readLog(home / "sd/3ds/blokfal/log.log")) {
+    for (testsupport::LogEntry const& e : testsupport::readLog(home / "sd/3ds/blokfal/log.log")) {
         EXPECT_TRUE(e.level == "INFO" || e.level == "DEBUG") << e.level << " " << e.message;
         silent += e.message.find("runs silently") != std::string::npos;
     }
@@ -442,7 +442,7 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
 namespace {
 
 // The clock a recorded script says it started from ("--clock-ms N" in its header).
-std::string recordedClock(const std::string& script) {
+std::string recordedClock(std::string const& script) {
     const size_t at = script.find("--clock-ms ");
     if (at == std::string::npos) {
         return "";
@@ -451,7 +451,7 @@ std::string recordedClock(const std::string& script) {
     return script.substr(from, script.find_first_not_of("0123456789", from) - from);
 }
 
-std::vector<SavedGame> records(const std::string& path) {
+std::vector<SavedGame> records(std::string const& path) {
     mpack_tree_t tree;
     const std::string bytes = testsupport::readFile(path);
     tree.parseData(bytes.data(), bytes.size());
@@ -462,9 +462,9 @@ std::vector<SavedGame> records(const std::string& path) {
 }
 
 // The scans of a script's rules, in order.
-std::vector<long> ruleScans(const std::string& script) {
+std::vector<long> ruleScans(std::string const& script) {
     std::vector<long> scans;
-    for (const std::string& line : testsupport::splitLines(script)) {
+    for (std::string const& line : testsupport::splitLines(script)) {
         if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
             scans.push_back(std::stol(line));
         }
@@ -492,16 +492,16 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
         }
         return ruleScans(testsupport::readFile(script)).size() >= rules;
     };
-    auto press = [&](const std::string& name) {
+    auto press = [&](std::string const& name) {
         const size_t before = ruleScans(testsupport::readFile(script)).size();
         return key(name) && seen(before + 2);
     };
     // Play, sprint, custom: the keypad takes "1" and Enter.
-    for (const auto& [x, y] : {std::pair{160, 35}, {240, 120}, {160, 135}}) {
+    for (auto const& [x, y] : {std::pair{160, 35}, {240, 120}, {160, 135}}) {
         const size_t before = ruleScans(testsupport::readFile(script)).size();
         ASSERT_TRUE(tap(game, x, y) && seen(before + 2));
     }
-    const long built = ruleScans(testsupport::readFile(script)).back();
+    long const built = ruleScans(testsupport::readFile(script)).back();
     ASSERT_TRUE(xdotool({"type", "--delay", "100", "1"}));
     ASSERT_TRUE(key("Return"));
     for (int i = 0; i < 400 && testsupport::readFile(script).find("\nkbd 1\n") == std::string::npos;
@@ -522,7 +522,7 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     int lines = 0;
     for (int round = 0; round < 4 && lines < 1; ++round) {
         const std::string sofar = testsupport::readFile(script);
-        const long frame = ruleScans(sofar).back() + 1;
+        long const frame = ruleScans(sofar).back() + 1;
         testsupport::TempDir io;
         testsupport::writeFile(io / "sofar.txt", sofar);
         testsupport::RunResult headless = testsupport::runBlokfal(
@@ -534,9 +534,9 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
         ASSERT_EQ(screen.previews.size(), 5u) << "no sprint on screen in round " << round;
         gameplay::Board board = screen.board;
         board[0] = board[1] = {}; // the falling piece, at its spawn
-        for (const auto& piece : gameplay::placements(
+        for (auto const& piece : gameplay::placements(
                  board, std::string(1, screen.current) + screen.previews, 1, lines, &expected)) {
-            for (const std::string& button : piece) {
+            for (std::string const& button : piece) {
                 ASSERT_TRUE(press(keys.at(button)));
             }
         }
@@ -549,7 +549,7 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     const std::string session = testsupport::readFile(script);
     EXPECT_NE(session.find("\nkbd 1\n"), std::string::npos) << session;
     testsupport::TempDir again;
-    const long frames = ruleScans(session).back() + 1;
+    long const frames = ruleScans(session).back() + 1;
     testsupport::RunResult rerun = testsupport::runBlokfal(
         {"--headless", "--input", script, "--clock-ms", recordedClock(session), "--sdmc",
          again / "sd", "--draw-log", std::to_string(frames) + ":" + (again / "last")});
@@ -557,14 +557,14 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     // The sprint's result over the board the keys built.
     const std::vector<std::string> last =
         testsupport::splitLines(testsupport::readFile(again / "last"));
-    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const std::string& line) {
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](std::string const& line) {
         return line.find("\"Time: ") != std::string::npos;
     }));
     gameplay::Board reached = gameplay::read(last).board;
     reached[0] = reached[1] = {}; // the next piece, at its spawn
     EXPECT_TRUE(reached == expected) << "the board differs";
     EXPECT_GT(std::count_if(expected.begin(), expected.end(),
-                            [](const auto& row) {
+                            [](auto const& row) {
                                 return std::any_of(row.begin(), row.end(),
                                                    [](char c) { return c != '\0'; });
                             }),

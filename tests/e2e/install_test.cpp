@@ -22,7 +22,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
     // The installed program started from `cwd` with only a home folder of its own.
-    RunResult runInstalled(const std::string& cwd, const std::vector<std::string>& args) {
+    RunResult runInstalled(std::string const& cwd, std::vector<std::string> const& args) {
         // As the build's binary is started: behind the emulator in a cross build.
         std::vector<std::string> command = testsupport::blokfalCommand();
         command.back() = prefix / "games/blokfal";
@@ -33,7 +33,7 @@ protected:
 };
 
 // One menu frame and one from play, so both sheets, texts and the board are drawn.
-constexpr const char* SCRIPT = "2 touch 160 35\n3\n10 touch 80 120\n11\n";
+constexpr char const* SCRIPT = "2 touch 160 35\n3\n10 touch 80 120\n11\n";
 
 TEST_F(Installed, DrawsWhatTheBuildDrawsFromAnyFolder) {
     TempDir out;
@@ -46,7 +46,7 @@ TEST_F(Installed, DrawsWhatTheBuildDrawsFromAnyFolder) {
     const std::string menu = testsupport::readFile(out / "built-1.log");
     ASSERT_NE(menu.find("romfs:/gfx/images.t3x"), std::string::npos) << menu;
 
-    for (const std::string& cwd : {std::string("/"), out.path()}) {
+    for (std::string const& cwd : {std::string("/"), out.path()}) {
         SCOPED_TRACE("started in " + cwd);
         RunResult r = runInstalled(
             cwd, {"--headless", "--clock-ms", "1000", "--input", out / "script", "--frames", "40",
@@ -66,7 +66,7 @@ TEST_F(Installed, DrawsWhatTheBuildDrawsFromAnyFolder) {
 
 TEST_F(Installed, DesktopEntryAndAppStreamDataPassTheirValidators) {
     const std::string id = BLOKFAL_APP_ID;
-    for (const char* tool : {"/usr/bin/desktop-file-validate", "/usr/bin/appstreamcli"}) {
+    for (char const* tool : {"/usr/bin/desktop-file-validate", "/usr/bin/appstreamcli"}) {
         ASSERT_EQ(access(tool, X_OK), 0) << tool << " is missing (./run installs it)";
     }
     RunResult desktop = testsupport::runProgram(
@@ -94,7 +94,7 @@ TEST_F(Installed, IconsComeInSeveralSizesOfTheLogo) {
         ASSERT_EQ(icon.width(), size);
         ASSERT_EQ(icon.height(), size);
         // Whole pixels of the logo: every icon pixel is the logo pixel it magnifies.
-        const int k = size / logo.width();
+        int const k = size / logo.width();
         for (int y = 0; y < size; y += 5) {
             for (int x = 0; x < size; x += 3) {
                 ASSERT_EQ(icon.at(x, y), logo.at(x / k, y / k)) << x << "," << y;
@@ -104,7 +104,7 @@ TEST_F(Installed, IconsComeInSeveralSizesOfTheLogo) {
 }
 
 TEST_F(Installed, DocumentsForThePackage) {
-    for (const char* doc : {"share/doc/blokfal/copyright", "share/doc/blokfal/changelog.gz",
+    for (char const* doc : {"share/doc/blokfal/copyright", "share/doc/blokfal/changelog.gz",
                             "share/man/man6/blokfal.6.gz"}) {
         EXPECT_TRUE(testsupport::fileExists(prefix / doc)) << doc;
     }

@@ -29,15 +29,15 @@ using testsupport::writeFile;
 
 namespace {
 
-std::string dataFile(const TempDir& sd, const std::string& name) {
+std::string dataFile(TempDir const& sd, std::string const& name) {
     return sd / ("3ds/blokfal/" + name);
 }
 
-std::vector<savefiles::LogLine> runLog(const TempDir& sd) {
+std::vector<savefiles::LogLine> runLog(TempDir const& sd) {
     return savefiles::logLines(dataFile(sd, "log.log"));
 }
 
-testsupport::RunResult run(const TempDir& sd, std::vector<std::string> extra = {}) {
+testsupport::RunResult run(TempDir const& sd, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--headless", "--sdmc", sd.path(), "--frames", "3"};
     args.insert(args.end(), extra.begin(), extra.end());
     return runBlokfal(args);
@@ -51,7 +51,7 @@ TEST(PersistenceStart, AFirstStartCreatesTheFilesAndASecondReadsThemQuietly) {
     EXPECT_EQ(readFile(dataFile(sd, "keybinds.mp")), savefiles::defaultKeybindsFile());
     EXPECT_EQ(readFile(dataFile(sd, "games.mp")), hex("90"));
     auto lines = runLog(sd);
-    for (const char* created :
+    for (char const* created :
          {"Creating config file", "Creating keybinds file", "Creating games file", "Saved config",
           "Saved keybinds", "Saved games"}) {
         EXPECT_TRUE(savefiles::hasMessage(lines, created)) << created;
@@ -62,10 +62,10 @@ TEST(PersistenceStart, AFirstStartCreatesTheFilesAndASecondReadsThemQuietly) {
     lines = runLog(sd);
     EXPECT_TRUE(savefiles::messages(lines, "WARN").empty());
     EXPECT_TRUE(savefiles::messages(lines, "ERROR").empty());
-    for (const char* loaded : {"Loaded config", "Loaded keybinds", "Loaded games"}) {
+    for (char const* loaded : {"Loaded config", "Loaded keybinds", "Loaded games"}) {
         EXPECT_TRUE(savefiles::hasMessage(lines, loaded)) << loaded;
     }
-    for (const char* saved : {"Saving config", "Saving keybinds", "Saving games"}) {
+    for (char const* saved : {"Saving config", "Saving keybinds", "Saving games"}) {
         EXPECT_FALSE(savefiles::hasMessage(lines, saved)) << saved;
     }
     EXPECT_EQ(readFile(dataFile(sd, "config.mp")), savefiles::defaultConfigFile());
@@ -74,7 +74,7 @@ TEST(PersistenceStart, AFirstStartCreatesTheFilesAndASecondReadsThemQuietly) {
 }
 
 // The English text of a key.
-std::string english(const char* key) {
+std::string english(char const* key) {
     std::string json = readFile(testsupport::buildRomfs() + "/lang/en_US.json");
     rapidjson::Document document;
     document.Parse(json.c_str());
@@ -82,7 +82,7 @@ std::string english(const char* key) {
     return document[key].GetString();
 }
 
-std::vector<std::string> frame(const std::string& drawLog) {
+std::vector<std::string> frame(std::string const& drawLog) {
     return testsupport::splitLines(readFile(drawLog));
 }
 
@@ -144,7 +144,7 @@ constexpr int FILLER = 20000; // so that each save writes about a megabyte
 constexpr int ROUNDS = 20;
 
 // Saves one new record after another and reports each date once its save has ended.
-[[noreturn]] void saveForever(const std::string& sdmc, int report) {
+[[noreturn]] void saveForever(std::string const& sdmc, int report) {
     host::initForTest(sdmc, testsupport::buildRomfs());
     Games games;
     games.waitForLoad(30'000'000'000ull);
@@ -166,7 +166,7 @@ constexpr int ROUNDS = 20;
 }
 
 // The dates of the records in the file, which must decode as a whole.
-std::vector<int64_t> savedDates(const std::string& path) {
+std::vector<int64_t> savedDates(std::string const& path) {
     std::string bytes = readFile(path);
     mpack_tree_t tree;
     tree.parseData(bytes.data(), bytes.size());

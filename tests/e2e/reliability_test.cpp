@@ -25,28 +25,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string dataFile(const TempDir& sd, const std::string& name) {
+std::string dataFile(TempDir const& sd, std::string const& name) {
     return sd / ("3ds/blokfal/" + name);
 }
 
-testsupport::RunResult run(const TempDir& sd, std::vector<std::string> extra = {}) {
+testsupport::RunResult run(TempDir const& sd, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--headless", "--sdmc", sd.path(), "--frames", "3"};
     args.insert(args.end(), extra.begin(), extra.end());
     return runBlokfal(args);
 }
 
 struct Oddity {
-    const char* name;
-    std::function<void(const std::string&)> make;
+    char const* name;
+    std::function<void(std::string const&)> make;
     fs::file_type type;
 };
 
-const std::vector<Oddity>& oddities() {
+std::vector<Oddity> const& oddities() {
     static const std::vector<Oddity> all = {
         {"a FIFO nobody writes",
-         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
+         [](std::string const& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
         {"a symlink to a device without end",
-         [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+         [](std::string const& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
          fs::file_type::symlink},
     };
     return all;
@@ -55,15 +55,15 @@ const std::vector<Oddity>& oddities() {
 // Neither waited for nor read without end: "cannot be read", moved aside as it is, replaced.
 TEST(Reliability, ASaveFileThatIsNoFileIsMovedAsideAtOnce) {
     struct Store {
-        const char* file;
-        const char* error;
+        char const* file;
+        char const* error;
     } const stores[] = {
         {"games.mp", "Failed to decode games, error code 2"},
         {"config.mp", "Failed to decode config, error code 2"},
         {"keybinds.mp", "Failed to decode keybinds, error code 2"},
     };
-    for (const Store& store : stores) {
-        for (const Oddity& odd : oddities()) {
+    for (Store const& store : stores) {
+        for (Oddity const& odd : oddities()) {
             SCOPED_TRACE(std::string(store.file) + " as " + odd.name);
             TempDir sd;
             testsupport::makeDirs(dataFile(sd, ""));
@@ -81,7 +81,7 @@ TEST(Reliability, ASaveFileThatIsNoFileIsMovedAsideAtOnce) {
 }
 
 TEST(Reliability, ALogThatIsNoFileDoesNotStopTheGame) {
-    for (const Oddity& odd : oddities()) {
+    for (Oddity const& odd : oddities()) {
         SCOPED_TRACE(odd.name);
         TempDir sd;
         testsupport::makeDirs(dataFile(sd, ""));
@@ -108,7 +108,7 @@ TEST_F(BrokenAssets, AnImageSheetThatCannotBeReadIsLogged) {
     std::string sheet = rom / "gfx/images.t3x";
     std::string bytes = readFile(sheet);
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void()> make;
         std::string error;
     } const cases[] = {
@@ -117,7 +117,7 @@ TEST_F(BrokenAssets, AnImageSheetThatCannotBeReadIsLogged) {
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(sheet.c_str(), 0644), 0); },
          "Failed to load romfs:/gfx/images.t3x, drawing the menus without pictures"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(sheet);
         c.make();
@@ -130,7 +130,7 @@ TEST_F(BrokenAssets, AnImageSheetThatCannotBeReadIsLogged) {
 }
 
 TEST_F(BrokenAssets, ASoundThatIsNoFileStaysSilentAndWaitsForNothing) {
-    for (const Oddity& odd : oddities()) {
+    for (Oddity const& odd : oddities()) {
         SCOPED_TRACE(odd.name);
         fs::remove(rom / "sfx/back.wav");
         odd.make(rom / "sfx/back.wav");
@@ -145,9 +145,9 @@ TEST_F(BrokenAssets, ASoundThatIsNoFileStaysSilentAndWaitsForNothing) {
 // Why the program stopped is said where whoever started it sees it.
 TEST_F(BrokenAssets, AFatalStopIsExplainedOnStderr) {
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void()> make;
-        const char* fatal;
+        char const* fatal;
     } const cases[] = {
         {"no romfs", [&] { fs::remove_all(rom.path()); },
          "Failed to load English JSON into memory, something's gone horribly wrong"},
@@ -160,7 +160,7 @@ TEST_F(BrokenAssets, AFatalStopIsExplainedOnStderr) {
         {"English broken", [&] { writeFile(rom / "lang/en_US.json", "{\"menu\": 1}"); },
          "Failed to deserialize English JSON: Value of key \"menu\" must be of type string"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
         testsupport::RunResult r = start();
@@ -237,16 +237,16 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
                                      trace,
                                      "-e",
                                      "trace=fsync,rename,renameat,renameat2"};
-    for (const std::string& word : testsupport::blokfalCommand()) {
+    for (std::string const& word : testsupport::blokfalCommand()) {
         args.push_back(word);
     }
-    for (const std::string& word : {std::string("--headless"), std::string("--sdmc"), sd.path(),
+    for (std::string const& word : {std::string("--headless"), std::string("--sdmc"), sd.path(),
                                     std::string("--frames"), std::string("1")}) {
         args.push_back(word);
     }
     // The leak checker cannot run under a tracer.
     std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ";
-    for (const std::string& a : args) {
+    for (std::string const& a : args) {
         command += "'" + a + "' ";
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -255,24 +255,24 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
     };
     std::vector<Event> events;
     std::regex line("^([0-9]+) +(fsync|rename|renameat2?)\\((?:[0-9]+<([^>]*)>|\"([^\"]*)\")");
-    for (const std::string& text : testsupport::splitLines(readFile(trace))) {
+    for (std::string const& text : testsupport::splitLines(readFile(trace))) {
         std::smatch m;
         if (std::regex_search(text, m, line)) {
             events.push_back({m[1], m[2], m[3].matched ? m[3].str() : m[4].str()});
         }
     }
     std::string folder = fs::canonical(dataFile(sd, "")).string();
-    for (const char* name : {"config.mp", "keybinds.mp", "games.mp"}) {
+    for (char const* name : {"config.mp", "keybinds.mp", "games.mp"}) {
         SCOPED_TRACE(name);
         std::string temporary = folder + "/" + name + ".tmp";
-        auto renamed = std::find_if(events.begin(), events.end(), [&](const Event& e) {
+        auto renamed = std::find_if(events.begin(), events.end(), [&](Event const& e) {
             return e.call.rfind("rename", 0) == 0 && fs::weakly_canonical(e.path) == temporary;
         });
         ASSERT_NE(renamed, events.end()) << readFile(trace);
-        bool fileSynced = std::any_of(events.begin(), renamed, [&](const Event& e) {
+        bool fileSynced = std::any_of(events.begin(), renamed, [&](Event const& e) {
             return e.pid == renamed->pid && e.call == "fsync" && e.path == temporary;
         });
-        bool folderSynced = std::any_of(renamed, events.end(), [&](const Event& e) {
+        bool folderSynced = std::any_of(renamed, events.end(), [&](Event const& e) {
             return e.pid == renamed->pid && e.call == "fsync" && e.path == folder;
         });
         EXPECT_TRUE(fileSynced);

@@ -54,7 +54,7 @@ protected:
                 host::requestQuit();
             }
         });
-        const int status = blokfalMain();
+        int const status = blokfalMain();
         host::setScanHook({});
         host::shutdown();
         return status;

@@ -53,13 +53,13 @@ TEST(Mixer, PlaysABufferToItsEndAtTheOutputRate) {
 
 TEST(Mixer, QueuedBuffersFollowEachOtherAndSlowerRatesLastLonger) {
     struct Case {
-        const char* name;
+        char const* name;
         float rate;
         int lastsFor; // output samples that a 100-sample buffer lasts
     };
     const Case cases[] = {
         {"same rate", 48000, 100}, {"half rate", 24000, 200}, {"22050 Hz", 22050, 218}};
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Mixer mixer;
         Wave a(100, 1000), b(100, -1000);
@@ -78,7 +78,7 @@ TEST(Mixer, QueuedBuffersFollowEachOtherAndSlowerRatesLastLonger) {
 
 TEST(Mixer, ChannelGainMasterGainAndTheSumClips) {
     struct Case {
-        const char* name;
+        char const* name;
         s16 a, b;           // one buffer on each of two channels
         float volume, gain; // channel 0's volume, the master gain
         int expect;
@@ -91,7 +91,7 @@ TEST(Mixer, ChannelGainMasterGainAndTheSumClips) {
         {"the sum clips at full scale", 30000, 30000, 1, 1, 32767},
         {"and at the negative end", -30000, -30000, 1, 1, -32767},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Mixer mixer;
         Wave a(64, c.a), b(64, c.b);

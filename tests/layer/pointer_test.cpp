@@ -46,26 +46,26 @@ TEST(Pointer, ShowsOnlyOnceDrivenAndHidesForTheMouse) {
 
 TEST(Pointer, KeysMoveStepByStepThenFaster) {
     Pointer p;
-    const int x0 = p.x(), y0 = p.y();
+    int const x0 = p.x(), y0 = p.y();
     p.update(keys(-1, 1));
     EXPECT_EQ(p.x(), x0 - int(Pointer::KEY_SPEED));
     EXPECT_EQ(p.y(), y0 + int(Pointer::KEY_SPEED));
     for (int i = 1; i < Pointer::KEY_FAST_AFTER; ++i) {
         p.update(keys(0, 1));
     }
-    const int before = p.y();
+    int const before = p.y();
     p.update(keys(0, 1));
     EXPECT_EQ(p.y(), before + int(Pointer::KEY_FAST_SPEED));
     // Letting go starts over at the slow speed.
     p.update(keys(0, 0));
-    const int again = p.y();
+    int const again = p.y();
     p.update(keys(0, -1));
     EXPECT_EQ(p.y(), again - int(Pointer::KEY_SPEED));
 }
 
 TEST(Pointer, StickSpeedGrowsWithThePushAndStopsAtTheEdges) {
     Pointer full, half;
-    const int x0 = full.x();
+    int const x0 = full.x();
     full.update(stick(1, 0));
     half.update(stick(0.6f, 0));
     EXPECT_EQ(full.x(), x0 + int(Pointer::STICK_SPEED));

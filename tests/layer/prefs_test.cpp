@@ -13,8 +13,8 @@ using testsupport::TempDir;
 
 TEST(HostPrefs, LivesInTheFolderThatHoldsTheSdFolder) {
     struct Case {
-        const char* sdmc;
-        const char* expect;
+        char const* sdmc;
+        char const* expect;
     };
     const Case cases[] = {
         {"/home/p/.local/share/blokfal/sdmc", "/home/p/.local/share/blokfal/host.cfg"},
@@ -22,7 +22,7 @@ TEST(HostPrefs, LivesInTheFolderThatHoldsTheSdFolder) {
         {"/tmp/x/./sd", "/tmp/x/host.cfg"},
         {"/tmp/x/y/../sd", "/tmp/x/host.cfg"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(Prefs::pathFor(c.sdmc), c.expect) << c.sdmc;
     }
 }
@@ -50,7 +50,7 @@ TEST(HostPrefs, NumbersOutOfRangeOrMalformedFallBack) {
     Prefs prefs;
     ASSERT_TRUE(prefs.load(path));
     EXPECT_EQ(prefs.getInt("a", 0, 100, 1), 70);
-    for (const char* key : {"b", "c", "d", "e", "f", "missing"}) {
+    for (char const* key : {"b", "c", "d", "e", "f", "missing"}) {
         EXPECT_EQ(prefs.getInt(key, 0, 100, 1), 1) << key;
     }
 }

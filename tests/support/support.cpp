@@ -36,35 +36,35 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(dir, ec);
 }
 
-std::string TempDir::operator/(const std::string& relative) const {
+std::string TempDir::operator/(std::string const& relative) const {
     return dir + "/" + relative;
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void writeFile(std::string const& path, std::string const& bytes) {
     makeDirs(std::filesystem::path(path).parent_path().string());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool fileExists(const std::string& path) {
+bool fileExists(std::string const& path) {
     return std::filesystem::exists(path);
 }
 
-void makeDirs(const std::string& path) {
+void makeDirs(std::string const& path) {
     std::error_code ec;
     if (!path.empty()) {
         std::filesystem::create_directories(path, ec);
     }
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::vector<std::string> splitLines(std::string const& text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
@@ -95,14 +95,14 @@ std::vector<std::string> blokfalCommand() {
     return command;
 }
 
-RunResult runBlokfal(const std::vector<std::string>& args) {
+RunResult runBlokfal(std::vector<std::string> const& args) {
     std::vector<std::string> command = blokfalCommand();
     command.insert(command.end(), args.begin(), args.end());
     return runProgram(command);
 }
 
-RunResult runProgram(const std::vector<std::string>& command, const std::vector<std::string>& env,
-                     const std::string& cwd) {
+RunResult runProgram(std::vector<std::string> const& command, std::vector<std::string> const& env,
+                     std::string const& cwd) {
     RunResult result;
     TempDir io;
     std::string outPath = io / "stdout";
@@ -119,7 +119,7 @@ RunResult runProgram(const std::vector<std::string>& command, const std::vector<
         const std::string v = *e;
         const std::string name = v.substr(0, v.find('=') + 1);
         bool replaced = false;
-        for (const std::string& added : env) {
+        for (std::string const& added : env) {
             replaced = replaced || added.starts_with(name);
         }
         if (!replaced) {
@@ -192,7 +192,7 @@ Texts const& languageTexts() {
 
 } // namespace
 
-std::string caption(const std::string& key) {
+std::string caption(std::string const& key) {
     std::vector<std::string> all = captions(key);
     if (all.empty()) {
         ADD_FAILURE() << "no English text for \"" << key << "\"";
@@ -201,7 +201,7 @@ std::string caption(const std::string& key) {
     return all.front();
 }
 
-std::vector<std::string> captions(const std::string& key) {
+std::vector<std::string> captions(std::string const& key) {
     std::vector<std::string> out;
     Texts const& all = languageTexts();
     auto english = all.find("en_US");
@@ -221,7 +221,7 @@ void DeviceTest::SetUp() {
     host::initForTest(sd.path(), buildRomfs());
 }
 
-std::string DeviceTest::dataFile(const std::string& name) const {
+std::string DeviceTest::dataFile(std::string const& name) const {
     return sd / ("3ds/blokfal/" + name);
 }
 

@@ -13,31 +13,31 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return dir; }
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+    std::string const& path() const { return dir; }
     // path() + "/" + relative
-    std::string operator/(const std::string& relative) const;
+    std::string operator/(std::string const& relative) const;
 
 private:
     std::string dir;
 };
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
+std::string readFile(std::string const& path);
+void writeFile(std::string const& path, std::string const& bytes);
+bool fileExists(std::string const& path);
 // Creates every missing directory of `path`.
-void makeDirs(const std::string& path);
-std::vector<std::string> splitLines(const std::string& text);
+void makeDirs(std::string const& path);
+std::vector<std::string> splitLines(std::string const& text);
 
 // The romfs folder the build produced (language files, packed sheets).
 std::string buildRomfs();
 std::string sourceDir();
 // The English text of a language key ("mainmenu.play" -> "Play"), from the build's romfs;
 // a failure, and the key itself, when there is none.
-std::string caption(const std::string& key);
+std::string caption(std::string const& key);
 // Its text in every language file that has it, English first.
-std::vector<std::string> captions(const std::string& key);
+std::vector<std::string> captions(std::string const& key);
 
 struct RunResult {
     int status = -1; // exit status, or 128 + signal number
@@ -47,13 +47,13 @@ struct RunResult {
 // Runs a program (searched on PATH unless given with a path; no shell involved), with
 // `env` ("NAME=value", each replacing that variable) added to this process's environment,
 // in folder `cwd` (empty: this one).
-RunResult runProgram(const std::vector<std::string>& command,
-                     const std::vector<std::string>& env = {}, const std::string& cwd = "");
+RunResult runProgram(std::vector<std::string> const& command,
+                     std::vector<std::string> const& env = {}, std::string const& cwd = "");
 // The command that starts the real blokfal binary: the binary, behind the emulator in a
 // cross build.
 std::vector<std::string> blokfalCommand();
 // Runs the real blokfal binary with these arguments.
-RunResult runBlokfal(const std::vector<std::string>& args);
+RunResult runBlokfal(std::vector<std::string> const& args);
 
 // Fixture for in-process tests that need the device layer: a temporary SD folder,
 // the build's romfs, and a headless layer set up before anything touches the Game.
@@ -62,7 +62,7 @@ protected:
     void SetUp() override;
     TempDir sd;
     // "<sd>/3ds/blokfal/" + name
-    std::string dataFile(const std::string& name) const;
+    std::string dataFile(std::string const& name) const;
 };
 
 // One pass of the game's frame loop (blokfalFrame) on the active screen, with `held` (and

@@ -59,7 +59,7 @@ void stop(pid_t pid) {
 }
 
 // True once a window manager has announced itself on the root window.
-bool managed(const std::string& display) {
+bool managed(std::string const& display) {
     Display* d = XOpenDisplay(display.c_str());
     if (d == nullptr) {
         return false;
@@ -162,7 +162,7 @@ std::vector<uint32_t> XServer::grab(int& width, int& height) const {
         out.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y); // 0xRRGGBB on a 24-bit screen
+                unsigned long const p = XGetPixel(image, x, y); // 0xRRGGBB on a 24-bit screen
                 out[size_t(y) * size_t(width) + size_t(x)] =
                     0xFF000000u | uint32_t((p >> 16) & 0xFF) | uint32_t(p & 0xFF00) |
                     uint32_t((p & 0xFF) << 16);
@@ -188,11 +188,11 @@ bool windowOrigin(SDL_Window* window, int& x, int& y) {
                                  &child) != 0;
 }
 
-bool savePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
+bool savePng(std::string const& path, std::vector<uint32_t> const& pixels, int width, int height) {
     std::vector<uint32_t> copy = pixels;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
                                                         SDL_PIXELFORMAT_RGBA32);
-    const bool ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
+    bool const ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
 }

@@ -17,13 +17,13 @@ public:
     // window manager on it (fullscreen needs one); ok() says whether both came up.
     XServer(int width, int height, bool windowManager = true);
     ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
+    XServer(XServer const&) = delete;
+    XServer& operator=(XServer const&) = delete;
     bool ok() const { return !name.empty(); }
     // Why it did not come up.
-    const std::string& error() const { return problem; }
+    std::string const& error() const { return problem; }
     // ":N", for DISPLAY.
-    const std::string& display() const { return name; }
+    std::string const& display() const { return name; }
 
     // The whole screen as 0xAABBGGRR pixels (alpha 255), row by row; empty on failure.
     std::vector<uint32_t> grab(int& width, int& height) const;
@@ -38,6 +38,6 @@ private:
 bool windowOrigin(SDL_Window* window, int& x, int& y);
 
 // Writes 0xAABBGGRR pixels as a PNG (to look at what a window test saw).
-bool savePng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
+bool savePng(std::string const& path, std::vector<uint32_t> const& pixels, int width, int height);
 
 } // namespace testsupport

@@ -53,8 +53,8 @@ inline std::string defaultKeybindsFile() {
 
 // Non-empty folders under every name a save may take for its temporary, which cannot be
 // cleared away: the save's write fails.
-inline void blockTemporaries(const std::string& path) {
-    for (const char* suffix : {".tmp", ".tmp.1", ".tmp.2"}) {
+inline void blockTemporaries(std::string const& path) {
+    for (char const* suffix : {".tmp", ".tmp.1", ".tmp.2"}) {
         testsupport::makeDirs(path + suffix + "/inside/");
     }
 }
@@ -62,15 +62,15 @@ inline void blockTemporaries(const std::string& path) {
 using LogLine = testsupport::LogEntry;
 
 // The entries of a log file, from entry `from` on.
-inline std::vector<LogLine> logLines(const std::string& path, size_t from = 0) {
+inline std::vector<LogLine> logLines(std::string const& path, size_t from = 0) {
     return testsupport::readLog(path, from);
 }
 
 // The messages of one level, in order.
-inline std::vector<std::string> messages(const std::vector<LogLine>& lines,
+inline std::vector<std::string> messages(std::vector<LogLine> const& lines,
                                          std::string_view level) {
     std::vector<std::string> out;
-    for (const LogLine& line : lines) {
+    for (LogLine const& line : lines) {
         if (line.level == level) {
             out.push_back(line.message);
         }
@@ -78,8 +78,8 @@ inline std::vector<std::string> messages(const std::vector<LogLine>& lines,
     return out;
 }
 
-inline bool hasMessage(const std::vector<LogLine>& lines, std::string_view message) {
-    for (const LogLine& line : lines) {
+inline bool hasMessage(std::vector<LogLine> const& lines, std::string_view message) {
+    for (LogLine const& line : lines) {
         if (line.message == message) {
             return true;
         }

@@ -18,19 +18,19 @@ using testsupport::writeFile;
 
 namespace {
 
-const char* const SOURCE = "src/config.cpp";
+char const* const SOURCE = "src/config.cpp";
 
 // A map of the pairs, in this order (fewer than 16).
-std::string configMap(const std::vector<std::pair<std::string, std::string>>& pairs) {
+std::string configMap(std::vector<std::pair<std::string, std::string>> const& pairs) {
     std::string out(1, char(0x80 | pairs.size()));
-    for (const auto& [key, value] : pairs) {
+    for (auto const& [key, value] : pairs) {
         out += str(key) + value;
     }
     return out;
 }
 
 // The default file with some values replaced; an empty value leaves the key out.
-std::string configWith(const std::map<std::string, std::string>& changes) {
+std::string configWith(std::map<std::string, std::string> const& changes) {
     std::vector<std::pair<std::string, std::string>> pairs = {
         {"das", hex("cc c8")},      {"arr", hex("00")},         {"dropTimer", hex("05")},
         {"useTextures", hex("c3")}, {"language", str("en_US")},
@@ -55,7 +55,7 @@ struct Values {
     std::string language = "en_US";
 };
 
-void expectValues(const BaseConfig& config, const Values& expected, const char* name) {
+void expectValues(BaseConfig const& config, Values const& expected, char const* name) {
     EXPECT_EQ(config.das, expected.das) << name;
     EXPECT_EQ(config.arr, expected.arr) << name;
     EXPECT_EQ(config.dropTimer, expected.dropTimer) << name;
@@ -100,7 +100,7 @@ TEST_F(ConfigFile, TheDefaultFileReadsWithoutComplaint) {
 // Files that decode: each member of the wrong type keeps its default; nothing is rewritten.
 TEST_F(ConfigFile, MembersFallBackOneByOne) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         Values values;
         std::vector<std::string> warned; // members, in order
@@ -144,7 +144,7 @@ TEST_F(ConfigFile, MembersFallBackOneByOne) {
          {}},
         {"an empty map", hex("80"), {}, {"das", "arr", "dropTimer", "useTextures", "language"}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");
@@ -152,7 +152,7 @@ TEST_F(ConfigFile, MembersFallBackOneByOne) {
         Config config;
         expectValues(config, c.values, c.name);
         std::vector<std::string> warnings;
-        for (const std::string& member : c.warned) {
+        for (std::string const& member : c.warned) {
             warnings.push_back("Failed to set config member " + member + "; using default");
         }
         auto lines = ownLines(from);
@@ -170,7 +170,7 @@ TEST_F(ConfigFile, MembersFallBackOneByOne) {
 TEST_F(ConfigFile, UndecodableFilesAreKeptAndRewritten) {
     const std::vector<std::string> allButDas = {"arr", "dropTimer", "useTextures", "language"};
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         unsigned code;
         Values values;
@@ -206,7 +206,7 @@ TEST_F(ConfigFile, UndecodableFilesAreKeptAndRewritten) {
          {},
          {"das", "arr", "dropTimer", "useTextures", "language"}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");
@@ -218,7 +218,7 @@ TEST_F(ConfigFile, UndecodableFilesAreKeptAndRewritten) {
         }
         auto lines = ownLines(from);
         std::vector<std::string> warnings;
-        for (const std::string& member : c.warned) {
+        for (std::string const& member : c.warned) {
             warnings.push_back("Failed to set config member " + member + "; using default");
         }
         EXPECT_EQ(savefiles::messages(lines, "WARN"), warnings);

@@ -30,7 +30,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const char* const SOURCE = "src/config/games.cpp";
+char const* const SOURCE = "src/config/games.cpp";
 constexpr u64 WAIT_NS = 30'000'000'000ull;
 
 std::string f64(double value) {
@@ -72,9 +72,9 @@ std::string uintBytes(uint64_t value) {
     return hex("cf") + bigEndian(value, 8);
 }
 
-std::string entries(const std::vector<std::pair<std::string, std::string>>& pairs) {
+std::string entries(std::vector<std::pair<std::string, std::string>> const& pairs) {
     std::string out(1, char(0x80 | pairs.size()));
-    for (const auto& [key, value] : pairs) {
+    for (auto const& [key, value] : pairs) {
         out += str(key) + value;
     }
     return out;
@@ -90,12 +90,12 @@ std::string record(double time, uint64_t date, double pps, uint16_t lines = 20) 
     return entries(pairs);
 }
 
-std::string array(const std::vector<std::string>& elements) {
+std::string array(std::vector<std::string> const& elements) {
     size_t n = elements.size();
     std::string out = n < 16      ? std::string(1, char(0x90 | n))
                       : n < 65536 ? hex("dc") + bigEndian(n, 2)
                                   : hex("dd") + bigEndian(n, 4);
-    for (const std::string& e : elements) {
+    for (std::string const& e : elements) {
         out += e;
     }
     return out;
@@ -105,15 +105,15 @@ SavedGame game(double time, int64_t date, double pps, uint16_t lines = 20) {
     return SavedGame{time, pps, date, lines};
 }
 
-std::string recordsFile(const std::vector<SavedGame>& games) {
+std::string recordsFile(std::vector<SavedGame> const& games) {
     std::vector<std::string> elements;
-    for (const SavedGame& g : games) {
+    for (SavedGame const& g : games) {
         elements.push_back(record(g.time, uint64_t(g.date), g.pps, g.lines));
     }
     return array(elements);
 }
 
-void expectGames(const std::vector<SavedGame>& actual, const std::vector<SavedGame>& expected) {
+void expectGames(std::vector<SavedGame> const& actual, std::vector<SavedGame> const& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].time, expected[i].time) << i;
@@ -134,7 +134,7 @@ std::vector<SavedGame>& loaded(Games& games) {
 class GamesFile : public savefiles::SaveFileTest {
 protected:
     GamesFile() : SaveFileTest("games.mp", SOURCE) {}
-    size_t count(size_t from, const std::string& message) const {
+    size_t count(size_t from, std::string const& message) const {
         auto lines = ownLines(from);
         return size_t(std::count_if(lines.begin(), lines.end(),
                                     [&](auto& l) { return l.message == message; }));
@@ -181,10 +181,10 @@ TEST_F(GamesFile, RecordsAreWrittenAsMapsInFieldOrder) {
 TEST_F(GamesFile, DatesTakeTheirShortestForm) {
     struct Case {
         int64_t date;
-        const char* bytes;
+        char const* bytes;
     } const cases[] = {
         {0, "00"}, {200, "cc c8"}, {1ll << 40, "cf 00 00 01 00 00 00 00 00"}, {-1, "ff"}};
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         Games games;
         games.all().clear();
         games.push(game(1.0, c.date, 1.0));
@@ -224,7 +224,7 @@ TEST_F(GamesFile, SavedRecordsReadBack) {
 TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
     std::string good = record(30.0, DATE, 1.0, 40);
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         std::vector<SavedGame> loaded;
         std::vector<unsigned> discarded; // indices
@@ -283,7 +283,7 @@ TEST_F(GamesFile, RecordsAreValidatedOneByOne) {
          {game(2, DATE, 1)},
          {}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");
@@ -324,7 +324,7 @@ TEST_F(GamesFile, UndecodableFilesAreKeptAndRewritten) {
     std::string wideLines = entries(
         {{"time", f64(2)}, {"date", u32(DATE)}, {"pps", f64(1)}, {"lines", hex("ce 00 01 00 00")}});
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         unsigned code;
         std::vector<SavedGame> loaded;
@@ -346,7 +346,7 @@ TEST_F(GamesFile, UndecodableFilesAreKeptAndRewritten) {
          9,
          {}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");

@@ -17,8 +17,8 @@
 using guitest::drawFrame;
 using testsupport::lines;
 using Rect = testsupport::DrawnRect;
-using testsupport::rects;
 using guitest::scanTouch;
+using testsupport::rects;
 
 namespace {
 

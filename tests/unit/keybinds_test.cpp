@@ -21,10 +21,10 @@ using Action = Keybinds::Action;
 
 namespace {
 
-const char* const SOURCE = "src/config/keybinds.cpp";
+char const* const SOURCE = "src/config/keybinds.cpp";
 
 // The defaults with some masks replaced.
-Keybinds::Map bindsWith(const std::map<Action, unsigned long>& changes) {
+Keybinds::Map bindsWith(std::map<Action, unsigned long> const& changes) {
     Keybinds::Map binds = Keybinds::defaults();
     for (auto [action, mask] : changes) {
         binds[action] = mask;
@@ -32,7 +32,7 @@ Keybinds::Map bindsWith(const std::map<Action, unsigned long>& changes) {
     return binds;
 }
 
-void expectBinds(const Keybinds& keybinds, const Keybinds::Map& expected) {
+void expectBinds(Keybinds const& keybinds, Keybinds::Map const& expected) {
     for (unsigned a = 0; a < Keybinds::ACTION_COUNT; ++a) {
         EXPECT_EQ(keybinds.get(Action(a)), expected.at(Action(a))) << "action " << a;
     }
@@ -66,7 +66,7 @@ TEST_F(KeybindsFile, TheDefaultFileReadsWithoutComplaint) {
 // Files that decode: odd pairs are dropped, the rest applied; nothing is rewritten.
 TEST_F(KeybindsFile, PairsAreAppliedOrSkipped) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         std::map<Action, unsigned long> changed;
         std::vector<std::string> warnings;
@@ -87,7 +87,7 @@ TEST_F(KeybindsFile, PairsAreAppliedOrSkipped) {
          {{Action::HARD_DROP, 0x80}},
          {"Invalid action 7 in saved keybinds"}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");
@@ -105,7 +105,7 @@ TEST_F(KeybindsFile, PairsAreAppliedOrSkipped) {
 
 TEST_F(KeybindsFile, UndecodableFilesAreKeptAndRewritten) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string file;
         unsigned code;
         std::map<Action, unsigned long> changed;
@@ -121,7 +121,7 @@ TEST_F(KeybindsFile, UndecodableFilesAreKeptAndRewritten) {
         {"truncated", savefiles::defaultKeybindsFile().substr(0, 20), 3, {}},
         {"an extension value", hex("81 00 d4 00 00"), 4, {}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path(), c.file);
         std::filesystem::remove(path() + ".bad");
@@ -183,7 +183,7 @@ TEST_F(KeybindsPressed, AnActionIsPressedByAnyOfItsButtons) {
     writeFile(dataFile("keybinds.mp"), hex("82 00 00 01 cd 01 00"));
     Game& game = Game::get();
     struct Case {
-        const char* name;
+        char const* name;
         unsigned long keys;
         Action action;
         bool pressed;
@@ -198,7 +198,7 @@ TEST_F(KeybindsPressed, AnActionIsPressedByAnyOfItsButtons) {
         {"RIGHT no longer on the D-pad", KEY_DRIGHT, Action::RIGHT, false},
         {"LEFT bound to nothing", 0xffffffff, Action::LEFT, false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(game.isPressed(c.keys, c.action), c.pressed) << c.name;
     }
     for (unsigned a = 0; a < Keybinds::ACTION_COUNT; ++a) {

@@ -63,7 +63,8 @@ TEST_F(LogTest, MacroNamesTheCallSite) {
     LOG(WARN, "Invalid action %d in saved keybinds", 9);
     std::vector<std::string> all = lines();
     ASSERT_EQ(all.size(), 2u);
-    std::regex line(R"(^.{19} WARN  tests/unit/log_test\.cpp:\d+: Invalid action 9 in saved keybinds$)");
+    std::regex line(
+        R"(^.{19} WARN  tests/unit/log_test\.cpp:\d+: Invalid action 9 in saved keybinds$)");
     EXPECT_TRUE(std::regex_match(all[1], line)) << all[1];
 }
 

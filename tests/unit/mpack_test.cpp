@@ -17,7 +17,7 @@ using savefiles::str;
 
 namespace {
 
-std::string encode(const std::function<void(mpack_writer_t&)>& write) {
+std::string encode(std::function<void(mpack_writer_t&)> const& write) {
     mpack_writer_t writer;
     write(writer);
     EXPECT_EQ(writer.finish(), mpack_ok);
@@ -26,9 +26,9 @@ std::string encode(const std::function<void(mpack_writer_t&)>& write) {
 
 TEST(MpackWriter, IntegersTakeTheirShortestForm) {
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void(mpack_writer_t&)> write;
-        const char* bytes;
+        char const* bytes;
     } const cases[] = {
         {"uint 0", [](auto& w) { w.writeUint(0); }, "00"},
         {"uint 127", [](auto& w) { w.writeUint(127); }, "7f"},
@@ -48,7 +48,7 @@ TEST(MpackWriter, IntegersTakeTheirShortestForm) {
         {"false", [](auto& w) { w.writeBool(false); }, "c2"},
         {"nil", [](auto& w) { w.writeNil(); }, "c0"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(encode(c.write), hex(c.bytes)) << c.name;
     }
 }
@@ -56,11 +56,11 @@ TEST(MpackWriter, IntegersTakeTheirShortestForm) {
 TEST(MpackWriter, StringsTakeTheirShortestForm) {
     struct Case {
         size_t length;
-        const char* head;
+        char const* head;
     } const cases[] = {
         {0, "a0"}, {5, "a5"}, {31, "bf"}, {32, "d9 20"}, {255, "d9 ff"}, {256, "da 01 00"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         std::string text(c.length, 'x');
         std::string bytes =
             encode([&](auto& w) { w.writeStr(StringView(text.data(), text.size())); });
@@ -70,7 +70,7 @@ TEST(MpackWriter, StringsTakeTheirShortestForm) {
 
 TEST(MpackWriter, CompoundCountsAreChecked) {
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void(mpack_writer_t&)> write;
     } const cases[] = {
         {"map finished short",
@@ -110,7 +110,7 @@ TEST(MpackWriter, CompoundCountsAreChecked) {
              w.finishArray();
          }},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         mpack_writer_t writer;
         c.write(writer);
         EXPECT_EQ(writer.finish(), mpack_error_bug) << c.name;
@@ -142,7 +142,7 @@ TEST(MpackWriter, NestedCompoundsRoundTrip) {
     EXPECT_EQ(bytes, hex("92 81") + str("k") + hex("fb 90"));
 }
 
-mpack_type_t typeOf(const std::string& bytes) {
+mpack_type_t typeOf(std::string const& bytes) {
     mpack_tree_t tree;
     tree.parseData(bytes.data(), bytes.size());
     return tree.root().type();
@@ -150,8 +150,8 @@ mpack_type_t typeOf(const std::string& bytes) {
 
 TEST(MpackTree, TypesFollowTheEncodedForm) {
     struct Case {
-        const char* name;
-        const char* bytes;
+        char const* name;
+        char const* bytes;
         mpack_type_t type;
     } const cases[] = {
         {"positive fixint", "05", mpack_type_uint},
@@ -172,7 +172,7 @@ TEST(MpackTree, TypesFollowTheEncodedForm) {
         {"empty array", "90", mpack_type_array},
         {"empty map", "80", mpack_type_map},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(typeOf(hex(c.bytes)), c.type) << c.name;
     }
 }
@@ -200,7 +200,7 @@ TEST(MpackTree, SignedFormsAreFoundAtAnyDepth) {
     EXPECT_EQ(tree.error(), mpack_ok);
 }
 
-mpack_error_t parseError(const std::string& bytes) {
+mpack_error_t parseError(std::string const& bytes) {
     mpack_tree_t tree;
     tree.parseData(bytes.data(), bytes.size());
     return tree.error();
@@ -208,7 +208,7 @@ mpack_error_t parseError(const std::string& bytes) {
 
 TEST(MpackTree, MalformedInputGivesMpacksCodes) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string bytes;
         mpack_error_t error;
     } const cases[] = {
@@ -227,15 +227,15 @@ TEST(MpackTree, MalformedInputGivesMpacksCodes) {
         {"32 levels", std::string(32, '\x91') + hex("00"), mpack_ok},
         {"an empty array on level 33", std::string(32, '\x91') + hex("90"), mpack_error_too_big},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(parseError(c.bytes), c.error) << c.name;
     }
 }
 
 TEST(MpackTree, NumbersReadIntoNarrowerTypes) {
     struct Case {
-        const char* name;
-        const char* bytes;
+        char const* name;
+        char const* bytes;
         std::function<uint64_t(mpack_node_t)> read;
         uint64_t value;
         mpack_error_t error;
@@ -256,7 +256,7 @@ TEST(MpackTree, NumbersReadIntoNarrowerTypes) {
         {"i64 of 1700000000", "ce 65 53 f1 00", [](auto n) { return uint64_t(n.i64()); },
          1700000000, mpack_ok},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         std::string bytes = hex(c.bytes);
         mpack_tree_t tree;
         tree.parseData(bytes.data(), bytes.size());
@@ -304,7 +304,7 @@ TEST(MpackTree, MapLookUps) {
 
 TEST(MpackTree, StructuralMisreadsFlagTheirErrors) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string bytes;
         std::function<void(mpack_node_t)> read;
         mpack_error_t error;
@@ -321,7 +321,7 @@ TEST(MpackTree, StructuralMisreadsFlagTheirErrors) {
          mpack_error_type},
         {"a bool that is 1", hex("01"), [](auto n) { n.boolValue(); }, mpack_error_type},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         mpack_tree_t tree;
         tree.parseData(c.bytes.data(), c.bytes.size());
         c.read(tree.root());
@@ -363,7 +363,7 @@ TEST_F(MpackFile, WhatIsNotARegularFileWithinTheBoundIsAnIoError) {
     std::string path = dataFile("odd.mp");
     std::string bytes = hex("da 27 10") + std::string(10000, 'z');
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void()> make;
     } const cases[] = {
         {"one byte over the bound", [&] { testsupport::writeFile(path, bytes + "z"); }},
@@ -372,7 +372,7 @@ TEST_F(MpackFile, WhatIsNotARegularFileWithinTheBoundIsAnIoError) {
          [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
         {"a folder", [&] { std::filesystem::create_directory(path); }},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(path);
         c.make();

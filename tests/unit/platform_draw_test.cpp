@@ -14,7 +14,7 @@ namespace {
 using testsupport::DeviceTest;
 
 // A .t3x with images of the given sizes, every pixel the same colour.
-std::string sheetBytes(const std::vector<std::pair<int, int>>& sizes) {
+std::string sheetBytes(std::vector<std::pair<int, int>> const& sizes) {
     std::string out = "BT3X";
     auto u32le = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -141,9 +141,9 @@ TEST_F(PlatformDraw, ObjectsBeyondTheFrameBudgetAreRefused) {
 }
 
 struct LogCase {
-    const char* name;
+    char const* name;
     void (*draw)(C3D_RenderTarget* top, C2D_SpriteSheet sheet);
-    const char* line;
+    char const* line;
 };
 
 TEST_F(PlatformDraw, EachCommandHasItsLogLine) {
@@ -200,7 +200,7 @@ TEST_F(PlatformDraw, EachCommandHasItsLogLine) {
          },
          "text top 0 0 1 1 1 0xFF000000 \"Жёлтый 日本\""},
     };
-    for (const LogCase& c : cases) {
+    for (LogCase const& c : cases) {
         C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
         C3D_FrameDrawOn(top);
         c.draw(top, sheet);

@@ -44,7 +44,7 @@ TEST_F(PlatformFs, DevicePathsMapOntoTheFolders) {
 
 TEST_F(PlatformFs, PathsOutsideTheFoldersAreRefused) {
     testsupport::writeFile(sd / "inside.txt", "x");
-    const std::vector<const char*> bad = {
+    const std::vector<char const*> bad = {
         "sdmc:/../escape.txt",
         "sdmc:/a/../../escape.txt",
         "romfs:/../x",
@@ -56,7 +56,7 @@ TEST_F(PlatformFs, PathsOutsideTheFoldersAreRefused) {
         "",
         "ROMFS:/lang/en-US.json",
     };
-    for (const char* p : bad) {
+    for (char const* p : bad) {
         EXPECT_EQ(devFopen(p, "r"), nullptr) << p;
         EXPECT_EQ(devAccess(p, F_OK), -1) << p;
         EXPECT_EQ(devOpendir(p), nullptr) << p;
@@ -72,7 +72,7 @@ TEST_F(PlatformFs, PathsOutsideTheFoldersAreRefused) {
 
 TEST_F(PlatformFs, RomfsIsReadOnly) {
     testsupport::writeFile(rom / "gfx/sprites.t3x", "x");
-    for (const char* mode : {"w", "wb", "a", "r+", "rb+"}) {
+    for (char const* mode : {"w", "wb", "a", "r+", "rb+"}) {
         errno = 0;
         EXPECT_EQ(devFopen("romfs:/gfx/sprites.t3x", mode), nullptr) << mode;
         EXPECT_EQ(errno, EROFS) << mode;

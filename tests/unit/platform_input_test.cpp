@@ -15,7 +15,7 @@ using testsupport::DeviceTest;
 class PlatformInput : public DeviceTest {};
 
 struct ScanStep {
-    const char* name;
+    char const* name;
     u32 set; // what the scan latches
     u32 held, down, up;
 };
@@ -31,7 +31,7 @@ TEST_F(PlatformInput, DownHeldUpFollowTheLastTwoScans) {
         {"all released", 0, 0, 0, KEY_START},
         {"nothing again", 0, 0, 0, 0},
     };
-    for (const ScanStep& step : steps) {
+    for (ScanStep const& step : steps) {
         host::setNextScan(step.set);
         hidScanInput();
         EXPECT_EQ(hidKeysHeld(), step.held) << step.name;
@@ -95,7 +95,7 @@ TEST_F(PlatformInput, TouchAtTheOriginIsStillATouch) {
 }
 
 // A scripted headless run (as the binary sets it up) whose script holds `held` from scan 1.
-void startScripted(const testsupport::TempDir& dir, const std::string& held) {
+void startScripted(testsupport::TempDir const& dir, std::string const& held) {
     testsupport::writeFile(dir / "in.txt", "1 " + held + "\n");
     host::Options options;
     options.headless = true;
@@ -107,8 +107,8 @@ void startScripted(const testsupport::TempDir& dir, const std::string& held) {
 }
 
 struct ClosingCase {
-    const char* name;
-    const char* held;       // held by the script before the system asks to close
+    char const* name;
+    char const* held;       // held by the script before the system asks to close
     std::vector<u32> downs; // hidKeysDown of the scans after that
 };
 
@@ -117,7 +117,7 @@ TEST(PlatformClosing, ClosingPressesStartOnceAfterLettingGoOfAHeldOne) {
         {"A held", "A", {KEY_START, 0, 0}},
         {"START held", "START", {0, KEY_START, 0}},
     };
-    for (const ClosingCase& c : cases) {
+    for (ClosingCase const& c : cases) {
         testsupport::TempDir dir;
         startScripted(dir, c.held);
         hidScanInput();

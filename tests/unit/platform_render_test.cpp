@@ -60,7 +60,7 @@ protected:
     }
     // One frame: both screens cleared, then `drawTop` on the top screen; its screenshot.
     template <class F>
-    std::string frame(const std::string& name, F drawTop) {
+    std::string frame(std::string const& name, F drawTop) {
         C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
         C3D_FrameDrawOn(top);
         C2D_TargetClear(top, 0xFF204060);
@@ -181,12 +181,12 @@ TEST_F(PlatformRender, TextAboveScaleOneIsAsSharpAsAtScaleOne) {
         return out;
     };
     const Ink one = ink(1), two = ink(2), three = ink(3);
-    for (const Ink* i : {&one, &two, &three}) {
+    for (Ink const* i : {&one, &two, &three}) {
         EXPECT_GT(i->inked, 0);
         EXPECT_EQ(i->outside, 0);
     }
     // Magnified, the share of soft edge pixels would stay that of scale 1.
-    const double soft1 = double(one.partial) / one.inked;
+    double const soft1 = double(one.partial) / one.inked;
     EXPECT_LT(double(two.partial) / two.inked, soft1 * 0.7);
     EXPECT_LT(double(three.partial) / three.inked, soft1 * 0.5);
     C2D_TextBufDelete(buf);

@@ -24,8 +24,8 @@ void put16(std::string& out, uint16_t v) {
 
 // A sheet with images of the given sizes; the header's count and dimensions are written
 // as given so malformed variants can be built too.
-std::string sheet(const std::vector<std::pair<uint32_t, uint32_t>>& sizes,
-                  uint32_t count = UINT32_MAX, const char* magic = "BT3X", uint32_t version = 1) {
+std::string sheet(std::vector<std::pair<uint32_t, uint32_t>> const& sizes,
+                  uint32_t count = UINT32_MAX, char const* magic = "BT3X", uint32_t version = 1) {
     std::string out(magic, 4);
     put32(out, version);
     put32(out, count == UINT32_MAX ? uint32_t(sizes.size()) : count);
@@ -55,7 +55,7 @@ TEST_F(PlatformSheet, ValidSheetGivesImagesByIndex) {
 
 TEST_F(PlatformSheet, MalformedFilesGiveNull) {
     struct Case {
-        const char* name;
+        char const* name;
         std::string bytes;
     };
     std::string truncated = sheet({{2, 2}, {2, 2}});
@@ -81,7 +81,7 @@ TEST_F(PlatformSheet, MalformedFilesGiveNull) {
         {"huge dimensions claimed in a tiny file",
          sheet({}, 1) + std::string("\xFF\xFF\xFF\xFF", 4)},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         testsupport::writeFile(sd / "bad.t3x", c.bytes);
         C2D_SpriteSheet s = C2D_SpriteSheetLoad("sdmc:/bad.t3x");
         EXPECT_EQ(s, nullptr) << c.name;
@@ -99,7 +99,7 @@ TEST_F(PlatformSheet, MissingFilesAndNullSheetsAreHarmless) {
 }
 
 TEST_F(PlatformSheet, BuildSheetsLoad) {
-    for (const char* path : {"romfs:/gfx/sprites.t3x", "romfs:/gfx/images.t3x"}) {
+    for (char const* path : {"romfs:/gfx/sprites.t3x", "romfs:/gfx/images.t3x"}) {
         C2D_SpriteSheet s = C2D_SpriteSheetLoad(path);
         EXPECT_NE(s, nullptr) << path;
         C2D_SpriteSheetFree(s);

@@ -14,7 +14,7 @@ class PlatformText : public DeviceTest {
 protected:
     void TearDown() override { C2D_TextBufDelete(buf); }
     // Width and height of `s` at the given scale.
-    std::pair<float, float> size(const char* s, float sx = 1, float sy = 1) {
+    std::pair<float, float> size(char const* s, float sx = 1, float sy = 1) {
         C2D_TextBufClear(buf);
         C2D_Text text;
         C2D_TextParse(&text, buf, s);
@@ -34,7 +34,7 @@ TEST_F(PlatformText, OneLineIsThirtyPixelsHighAndWidthsAdd) {
 }
 
 TEST_F(PlatformText, LinesStackAndTheWidestLineCounts) {
-    const float widest = size("abcdef").first;
+    float const widest = size("abcdef").first;
     auto [w, h] = size("ab\nabcdef\nc");
     EXPECT_EQ(w, widest);
     EXPECT_EQ(h, 90.0f);
@@ -42,14 +42,14 @@ TEST_F(PlatformText, LinesStackAndTheWidestLineCounts) {
 }
 
 TEST_F(PlatformText, ScaleMultipliesEachAxis) {
-    const float w1 = size("ab\nabcdef").first;
+    float const w1 = size("ab\nabcdef").first;
     auto [w, h] = size("ab\nabcdef", 0.5f, 2.0f);
     EXPECT_EQ(w, w1 * 0.5f);
     EXPECT_EQ(h, 120.0f);
 }
 
 TEST_F(PlatformText, ButtonGlyphsHaveWidth) {
-    for (const char* s : {"\xEE\x80\x80", "\xEE\x81\xB9", "\xEE\x80\x9D", "\xEE\x81\x94"}) {
+    for (char const* s : {"\xEE\x80\x80", "\xEE\x81\xB9", "\xEE\x80\x9D", "\xEE\x81\x94"}) {
         EXPECT_GT(size(s).first, 10.0f) << s;
     }
 }
@@ -57,8 +57,8 @@ TEST_F(PlatformText, ButtonGlyphsHaveWidth) {
 TEST_F(PlatformText, ParseStopsWhenTheBufferIsFull) {
     C2D_TextBuf small = C2D_TextBufNew(3);
     C2D_Text text;
-    const char* s = "ab\ncdef";
-    const char* rest = C2D_TextParse(&text, small, s);
+    char const* s = "ab\ncdef";
+    char const* rest = C2D_TextParse(&text, small, s);
     EXPECT_EQ(rest, s + 4); // a, b, line break (free), c
     EXPECT_EQ(C2D_TextBufGetNumGlyphs(small), 3u);
     float w = 0, h = 0;
@@ -68,7 +68,7 @@ TEST_F(PlatformText, ParseStopsWhenTheBufferIsFull) {
 
     // A second text in a full buffer gets nothing; growing makes room.
     C2D_Text more;
-    const char* xy = "xy";
+    char const* xy = "xy";
     EXPECT_EQ(C2D_TextParse(&more, small, xy), xy);
     small = C2D_TextBufResize(small, 10);
     EXPECT_EQ(C2D_TextParse(&more, small, xy), xy + 2);
@@ -80,14 +80,14 @@ TEST_F(PlatformText, ParseStopsWhenTheBufferIsFull) {
 
 TEST_F(PlatformText, FullParseReturnsTheTerminator) {
     C2D_Text text;
-    const char* s = "Sprint 40";
+    char const* s = "Sprint 40";
     EXPECT_EQ(C2D_TextParse(&text, buf, s), s + 9);
     EXPECT_EQ(C2D_TextBufGetNumGlyphs(buf), 9u);
 }
 
 TEST_F(PlatformText, FontCoversTheScriptsAndButtonGlyphs) {
     struct Case {
-        const char* name;
+        char const* name;
         u32 cp;
         bool drawable;
     };
@@ -107,7 +107,7 @@ TEST_F(PlatformText, FontCoversTheScriptsAndButtonGlyphs) {
         {"unnamed button slot", 0xE040, true},
         {"unassigned plane 16", 0x10FFFD, false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         EXPECT_EQ(C2D_FontHasGlyph(c.cp), c.drawable) << c.name;
     }
 }

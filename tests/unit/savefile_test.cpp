@@ -21,7 +21,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const char* const FILE_PATH = "sdmc:/3ds/blokfal/data.mp";
+char const* const FILE_PATH = "sdmc:/3ds/blokfal/data.mp";
 
 class SaveFile : public testsupport::DeviceTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-bool replace(const std::string& bytes) {
+bool replace(std::string const& bytes) {
     return replaceFile(FILE_PATH, bytes.data(), bytes.size());
 }
 
@@ -43,7 +43,7 @@ bool replace(const std::string& bytes) {
 TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
     std::string tmp = host() + ".tmp";
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void()> make;
         bool stays; // cannot be cleared, so it is passed over
     } const cases[] = {
@@ -55,7 +55,7 @@ TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
          [&] { ASSERT_EQ(symlink(host().c_str(), tmp.c_str()), 0); }, false},
         {"a folder with something in it", [&] { testsupport::makeDirs(tmp + "/inside/"); }, true},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(host(), "old");
         std::filesystem::remove_all(tmp);

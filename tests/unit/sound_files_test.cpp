@@ -82,7 +82,7 @@ Measure measure(Clip const& c) {
 
 TEST(SoundFiles, EverySoundIsShortCleanAndOfOneLoudness) {
     struct Case {
-        const char* name;
+        char const* name;
         double maxMs;
         double minRmsDb, maxRmsDb; // the quiet soft-drop step sits well below the rest
     };
@@ -94,7 +94,7 @@ TEST(SoundFiles, EverySoundIsShortCleanAndOfOneLoudness) {
         {"finish", 1500, -24, -14},  {"pause", 300, -24, -14},    {"tap", 300, -24, -14},
         {"back", 300, -24, -14},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Clip const clip = readWav(testsupport::buildRomfs() + "/sfx/" + c.name + ".wav");
         ASSERT_EQ(clip.channels, 1u);
@@ -127,7 +127,7 @@ TEST(SoundFiles, EverySoundIsShortCleanAndOfOneLoudness) {
 
 TEST(SoundFiles, LineClearsRiseFromOneRowToFour) {
     double previous = 0;
-    for (const char* name : {"clear1", "clear2", "clear3", "clear4"}) {
+    for (char const* name : {"clear1", "clear2", "clear3", "clear4"}) {
         Measure const m = measure(readWav(testsupport::buildRomfs() + "/sfx/" + name + ".wav"));
         // Zero crossings follow the pitch: each clear sounds higher than the one before.
         EXPECT_GT(m.crossingsPerSecond, previous * 1.15) << name;

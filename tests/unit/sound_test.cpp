@@ -72,7 +72,7 @@ TEST_F(SoundTest, EachMomentOfPlayStartsItsSound) {
     // The test host's generator starts with Z, S, I, T, L, O, J. Default bindings: the
     // D-pad moves and drops (up is the hard drop), B and Y rotate, A holds.
     struct Case {
-        const char* name;
+        char const* name;
         std::function<void(SoundTest&)> prepare;
         std::vector<unsigned> frames;
         Names expect;            // in the last frame
@@ -142,7 +142,7 @@ TEST_F(SoundTest, EachMomentOfPlayStartsItsSound) {
         {"resume", none, {KEY_START, 0, KEY_B}, {"pause"}},
         {"game over", [](SoundTest& t) { t.playing->getPiece().dead = true; }, {0}, {"gameover"}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         auto state = std::make_unique<Playing>();
         playing = state.get();
@@ -188,7 +188,7 @@ TEST_F(SoundTest, MenusTapAndBack) {
 TEST_F(SoundTest, EveryScreenBacksOutWithTheBackSound) {
     // Each screen over a main menu; the last frame of the steps leaves it.
     struct Case {
-        const char* name;
+        char const* name;
         std::function<std::unique_ptr<State>()> make;
         std::vector<unsigned> frames;
         Names expect;
@@ -210,7 +210,7 @@ TEST_F(SoundTest, EveryScreenBacksOutWithTheBackSound) {
          {"back"}},
     };
     Game& game = Game::get();
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         stepFrame(); // the keys of the case before are let go first
         game.setState(std::make_unique<MainMenu>(), false, false);

@@ -76,7 +76,7 @@ struct C2D_DrawParams {
 
 // Loads one of our .t3x sheets ("romfs:/gfx/sprites.t3x"). Null when the file is
 // missing or malformed; never crashes.
-C2D_SpriteSheet C2D_SpriteSheetLoad(const char* path);
+C2D_SpriteSheet C2D_SpriteSheetLoad(char const* path);
 void C2D_SpriteSheetFree(C2D_SpriteSheet sheet);
 // Number of images; 0 for a null sheet.
 size_t C2D_SpriteSheetCount(C2D_SpriteSheet sheet);
@@ -84,10 +84,10 @@ size_t C2D_SpriteSheetCount(C2D_SpriteSheet sheet);
 C2D_Image C2D_SpriteSheetGetImage(C2D_SpriteSheet sheet, size_t index);
 
 // Draws the image into params.pos (x, y, w, h); centre and angle must be 0 here.
-bool C2D_DrawImage(C2D_Image img, const C2D_DrawParams* params, const C2D_ImageTint* tint);
+bool C2D_DrawImage(C2D_Image img, C2D_DrawParams const* params, C2D_ImageTint const* tint);
 // Draws at (x, y) at its own size times the scale.
 bool C2D_DrawImageAt(C2D_Image img, float x, float y, float depth,
-                     const C2D_ImageTint* tint = nullptr, float scaleX = 1.0f, float scaleY = 1.0f);
+                     C2D_ImageTint const* tint = nullptr, float scaleX = 1.0f, float scaleY = 1.0f);
 
 inline void C2D_PlainImageTint(C2D_ImageTint* tint, u32 color, float blend) {
     for (C2D_Tint& c : tint->corners) {
@@ -128,15 +128,15 @@ size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf);
 // Lays out UTF-8 text into the buffer. If the buffer runs out of room, the text holds the
 // glyphs that fit and the return value points at the first byte not parsed; otherwise it
 // points at the terminating NUL. A line break starts a new line and takes no glyph.
-const char* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, const char* str);
+char const* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, char const* str);
 // Prepares the parsed glyphs for drawing (a no-op here, kept for the call order).
-void C2D_TextOptimize(const C2D_Text* text);
+void C2D_TextOptimize(C2D_Text const* text);
 // Size at the given scale (see above). Either output may be null.
-void C2D_TextGetDimensions(const C2D_Text* text, float scaleX, float scaleY, float* outWidth,
+void C2D_TextGetDimensions(C2D_Text const* text, float scaleX, float scaleY, float* outWidth,
                            float* outHeight);
 // Draws with the top-left corner at (x, y) (with C2D_AtBaseline: the first line's
 // baseline at y). Without C2D_WithColor the colour is black.
-void C2D_DrawText(const C2D_Text* text, u32 flags, float x, float y, float z, float scaleX,
+void C2D_DrawText(C2D_Text const* text, u32 flags, float x, float y, float z, float scaleX,
                   float scaleY, u32 color = 0xFF000000);
 // Whether the system font can draw the code point (a font glyph or a button icon).
 bool C2D_FontHasGlyph(u32 codepoint);

@@ -19,11 +19,11 @@ enum FS_PathType { PATH_EMPTY = 1, PATH_ASCII = 3 };
 struct FS_Path {
     FS_PathType type;
     u32 size;
-    const void* data;
+    void const* data;
 };
 
 // Builds a path record over `path` (not copied; must outlive the call it is used in).
-FS_Path fsMakePath(FS_PathType type, const void* path);
+FS_Path fsMakePath(FS_PathType type, void const* path);
 // Opens the SD archive; fails for any other archive.
 Result FSUSER_OpenArchive(FS_Archive* archive, FS_ArchiveID id, FS_Path path);
 // Opens a directory of the archive ("/3ds/"); fails when it does not exist.
@@ -37,22 +37,22 @@ Result FSUSER_CloseArchive(FS_Archive archive);
 
 // "romfs:/" is readable whether mounted or not; these keep the device's call order.
 // name is null on the device's default mount.
-Result romfsMount(const char* name);
-Result romfsUnmount(const char* name);
+Result romfsMount(char const* name);
+Result romfsUnmount(char const* name);
 
 // ---- stdio-level wrappers over device paths ----
 
 // fopen on a device path. "romfs:/" is read-only: write modes fail there. Null on
 // failure (errno set) or for a path outside both file systems.
-FILE* devFopen(const char* path, const char* mode);
+FILE* devFopen(char const* path, char const* mode);
 // access(2) on a device path (F_OK, R_OK, W_OK).
-int devAccess(const char* path, int mode);
+int devAccess(char const* path, int mode);
 // opendir on a device path; entries are read with readdir/closedir as usual.
-DIR* devOpendir(const char* path);
+DIR* devOpendir(char const* path);
 // rename(2) between two paths of the same device file system.
-int devRename(const char* from, const char* to);
+int devRename(char const* from, char const* to);
 // remove(3) on a device path.
-int devRemove(const char* path);
+int devRemove(char const* path);
 
 // ---- whole files, and replacing a file so that it survives a crash or a power cut ----
 
@@ -60,17 +60,17 @@ int devRemove(const char* path);
 // maxBytes bytes; a FIFO, a device or a folder is refused without blocking. 0 on success;
 // otherwise -1 with errno set (EINVAL: not a regular file, EFBIG: larger than maxBytes) and
 // `out` empty.
-int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out);
+int devReadFile(char const* path, size_t maxBytes, std::vector<char>& out);
 // Opens for writing ("w" or "wb", plus "x": the name must be free, and a symlink there is not
 // followed) onto a regular file or none: a FIFO or a device there is refused without blocking
 // (null, errno EINVAL). "romfs:/" is refused as by devFopen.
-FILE* devFopenWrite(const char* path, const char* mode);
+FILE* devFopenWrite(char const* path, char const* mode);
 // fflush then fsync: once it returns 0, the file's bytes are on the storage (power cut safe).
 int devSyncFile(FILE* file);
 // Flushes a folder's entries (a rename into it, a new name) to the storage; 0 on success.
-int devSyncDir(const char* path);
+int devSyncDir(char const* path);
 // Gives the entry at `from` (of any kind; a symlink itself, not its target) the further name
 // `to` in the same folder, never replacing what is there (errno EEXIST): a hard link where
 // the file system has them (both names then stay), a rename otherwise (only `to` stays).
 // Needs no free space.
-int devKeepAs(const char* from, const char* to);
+int devKeepAs(char const* from, char const* to);

@@ -24,11 +24,11 @@ enum NdspWaveBufStatus : u8 {
 // One buffer of samples, owned by the game. While queued (until DONE, or until its
 // channel is cleared or reset) it and its samples must stay where they are, unchanged.
 struct ndspWaveBuf {
-    const s16* data_pcm16 = nullptr; // the samples
+    s16 const* data_pcm16 = nullptr; // the samples
     u32 nsamples = 0;                // how many
     std::atomic<u8> status{NDSP_WBUF_FREE};
     // A short name for the host's sound log ("lock"); the service only passes it on.
-    const char* name = "";
+    char const* name = "";
 };
 
 // Failure of ndspInit: nothing will be heard. The other calls still work, buffers
@@ -58,6 +58,6 @@ void ndspChnWaveBufClear(int id);
 // True while the channel has a buffer queued or playing.
 bool ndspChnIsPlaying(int id);
 // True once the buffer has been played to its end or dropped.
-inline bool ndspWaveBufDone(const ndspWaveBuf& buf) {
+inline bool ndspWaveBufDone(ndspWaveBuf const& buf) {
     return buf.status.load(std::memory_order_acquire) == NDSP_WBUF_DONE;
 }

@@ -21,6 +21,6 @@ struct PlaybackSample {
 // are computed from the real input. Set and cleared on the main thread around a replayed
 // game's own update, and seen by that thread only; the sample must stay alive while it is
 // set.
-void playbackSet(const PlaybackSample* sample);
+void playbackSet(PlaybackSample const* sample);
 // The sample set, or null.
-const PlaybackSample* playbackGet();
+PlaybackSample const* playbackGet();

@@ -44,7 +44,7 @@ void swkbdSetValidation(SwkbdState* state, SwkbdValidInput validInput, u32 filte
                         int maxDigits);
 void swkbdSetFeatures(SwkbdState* state, u32 features);
 // Text shown when the keyboard opens; null or "" for none. Copied.
-void swkbdSetInitialText(SwkbdState* state, const char* text);
+void swkbdSetInitialText(SwkbdState* state, char const* text);
 // Opens the keyboard and blocks until it closes. The entered text (NUL-terminated, at
 // most maxTextLength characters, truncated to bufSize - 1 bytes) is written to buf;
 // returns SWKBD_BUTTON_CONFIRM, or SWKBD_BUTTON_NONE and "" when cancelled.

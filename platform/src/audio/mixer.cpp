@@ -16,16 +16,16 @@ constexpr int BLOCK = 256;
 void Mixer::drop(Channel& c) {
     if (c.size > 0) {
         // What the head would have played next, ramped down to nothing.
-        const ndspWaveBuf* buf = c.queue[size_t(c.head)];
-        const double step = double(c.rate) / outRate;
+        ndspWaveBuf const* buf = c.queue[size_t(c.head)];
+        double const step = double(c.rate) / outRate;
         double position = c.position;
         for (int i = 0; i < FADE; ++i, position += step) {
             const u32 at = u32(position);
             float v = 0;
             if (at < buf->nsamples) {
-                const float frac = float(position - at);
-                const float a = buf->data_pcm16[at];
-                const float b = at + 1 < buf->nsamples ? buf->data_pcm16[at + 1] : 0.0f;
+                float const frac = float(position - at);
+                float const a = buf->data_pcm16[at];
+                float const b = at + 1 < buf->nsamples ? buf->data_pcm16[at + 1] : 0.0f;
                 v = (a + (b - a) * frac) * c.volume / 32768.0f;
             }
             c.tail[size_t(i)] = v * float(FADE - i) / FADE;
@@ -120,19 +120,19 @@ void Mixer::mix(s16* out, int count, int rate) {
     if (count <= 0 || rate <= 0) {
         return;
     }
-    const float gain = master.load();
+    float const gain = master.load();
     std::lock_guard<std::mutex> guard(lock);
     outRate = rate;
     for (int done = 0; done < count; done += BLOCK) {
-        const int n = std::min(BLOCK, count - done);
+        int const n = std::min(BLOCK, count - done);
         float sum[BLOCK];
         std::fill(sum, sum + n, 0.0f);
         for (Channel& c : channels) {
             for (int i = 0; i < n && c.tailAt < FADE; ++i) {
                 sum[i] += c.tail[size_t(c.tailAt++)];
             }
-            const double step = double(c.rate) / rate;
-            const float scale = c.volume / 32768.0f;
+            double const step = double(c.rate) / rate;
+            float const scale = c.volume / 32768.0f;
             for (int i = 0; i < n && c.size > 0; ++i) {
                 ndspWaveBuf* buf = c.queue[size_t(c.head)];
                 u32 at = u32(c.position);
@@ -152,16 +152,16 @@ void Mixer::mix(s16* out, int count, int rate) {
                     --i;
                     continue;
                 }
-                const float frac = float(c.position - at);
-                const float a = buf->data_pcm16[at];
-                const float b = at + 1 < buf->nsamples ? buf->data_pcm16[at + 1] : 0.0f;
+                float const frac = float(c.position - at);
+                float const a = buf->data_pcm16[at];
+                float const b = at + 1 < buf->nsamples ? buf->data_pcm16[at + 1] : 0.0f;
                 sum[i] += (a + (b - a) * frac) * scale;
                 c.position += step;
             }
         }
         if (out != nullptr) {
             for (int i = 0; i < n; ++i) {
-                const float v = std::clamp(sum[i] * gain, -1.0f, 1.0f);
+                float const v = std::clamp(sum[i] * gain, -1.0f, 1.0f);
                 out[done + i] = s16(std::lround(v * 32767.0f));
             }
         }

@@ -16,7 +16,7 @@ struct GlyphRef {
     u32 cp;
     float x;
     u32 line;
-    bool operator==(const GlyphRef&) const = default;
+    bool operator==(GlyphRef const&) const = default;
 };
 
 enum class CommandKind : u8 { Clear, Rect, Image, Text };
@@ -35,7 +35,7 @@ struct Command {
     float sx = 1, sy = 1;
     u32 flags = 0;
     u32 glyphBegin = 0, glyphCount = 0;
-    bool operator==(const Command&) const = default;
+    bool operator==(Command const&) const = default;
 };
 
 // A filled rectangle.
@@ -56,7 +56,7 @@ struct TargetList {
     gfxScreen_t screen = GFX_TOP;
     std::vector<Command> commands;
     std::vector<GlyphRef> glyphs;
-    bool operator==(const TargetList&) const = default;
+    bool operator==(TargetList const&) const = default;
     // True when the list starts with a clear: nothing drawn before it still shows.
     bool coversTarget() const {
         return !commands.empty() && commands.front().kind == CommandKind::Clear;
@@ -66,7 +66,7 @@ struct TargetList {
 struct Frame {
     TargetList top{GFX_TOP, {}, {}};
     TargetList bottom{GFX_BOTTOM, {}, {}};
-    bool operator==(const Frame&) const = default;
+    bool operator==(Frame const&) const = default;
 };
 
 } // namespace platform

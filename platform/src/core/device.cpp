@@ -40,7 +40,7 @@ void Device::install(std::unique_ptr<Backend> backend) {
     closingPressed = false;
 }
 
-void Device::openSoundLog(const std::string& path, bool keepLines) {
+void Device::openSoundLog(std::string const& path, bool keepLines) {
     if (soundFile != nullptr) {
         std::fclose(soundFile);
         soundFile = nullptr;
@@ -54,7 +54,7 @@ void Device::openSoundLog(const std::string& path, bool keepLines) {
     sounds.clear();
 }
 
-void Device::soundStarted(int channel, const char* name) {
+void Device::soundStarted(int channel, char const* name) {
     if (soundFile == nullptr && !keepSounds) {
         return;
     }
@@ -89,13 +89,13 @@ void Device::scanInput() {
     if (scanHook) {
         scanHook(hid.scans);
     }
-    const bool closing = quit.load() || !current->running();
+    bool const closing = quit.load() || !current->running();
     InputSample s = current->scan(hid.scans);
     if (closing) {
         // The system is closing the application: one START press ends a loop that
         // waits for a key (the key capture), then nothing is held. A START still held
         // is let go first, so that the press is a new one.
-        const bool press = !closingPressed && (hid.held & KEY_START) == 0;
+        bool const press = !closingPressed && (hid.held & KEY_START) == 0;
         s = press ? InputSample{KEY_START} : InputSample{};
         closingPressed = closingPressed || press;
     }
@@ -117,7 +117,7 @@ void Device::endFrame() {
     if (!audioLive) {
         audio.mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE);
     }
-    const Frame& ended = draw.endFrame();
+    Frame const& ended = draw.endFrame();
     ++framesEnded;
     current->frameEnd(ended, framesEnded);
 }

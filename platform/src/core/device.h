@@ -47,14 +47,14 @@ public:
     bool audioLive = false;
     // --sound-log: one line per sound started, "<frame> <channel> <name>"; and the same
     // lines kept for in-process tests.
-    void openSoundLog(const std::string& path, bool keepLines);
+    void openSoundLog(std::string const& path, bool keepLines);
     bool soundLogFailed() const { return soundLogBad; }
-    void soundStarted(int channel, const char* name);
-    const std::vector<std::string>& soundLines() const { return sounds; }
+    void soundStarted(int channel, char const* name);
+    std::vector<std::string> const& soundLines() const { return sounds; }
     // Tests: called at the start of each scan with its number.
     std::function<void(long)> scanHook;
     long framesEnded = 0;
-    const Frame& lastFrame() const { return draw.last(); }
+    Frame const& lastFrame() const { return draw.last(); }
 
 private:
     Device();

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-TargetList& listFor(Frame& frame, const C3D_RenderTarget* target) {
+TargetList& listFor(Frame& frame, C3D_RenderTarget const* target) {
     return target->screen == GFX_BOTTOM ? frame.bottom : frame.top;
 }
 
@@ -22,7 +22,7 @@ Command clearCommand(u32 color) {
 }
 
 // Clears come first, whatever their depth.
-float sortKey(const Command& c) {
+float sortKey(Command const& c) {
     return c.kind == CommandKind::Clear ? -std::numeric_limits<float>::infinity() : c.depth;
 }
 
@@ -32,9 +32,9 @@ float sortKey(const Command& c) {
 // (depth, position) pairs, whose ties keep call order, and one pass of moves.
 void DrawCore::sortList(TargetList& list) {
     std::vector<Command>& commands = list.commands;
-    const bool inOrder =
+    bool const inOrder =
         std::is_sorted(commands.begin(), commands.end(),
-                       [](const Command& a, const Command& b) { return sortKey(a) < sortKey(b); });
+                       [](Command const& a, Command const& b) { return sortKey(a) < sortKey(b); });
     if (inOrder) {
         return;
     }
@@ -44,7 +44,7 @@ void DrawCore::sortList(TargetList& list) {
     }
     std::sort(order.begin(), order.end());
     sorted.clear();
-    for (const auto& [key, index] : order) {
+    for (auto const& [key, index] : order) {
         sorted.push_back(std::move(commands[index]));
     }
     commands.swap(sorted);
@@ -60,7 +60,7 @@ void DrawCore::beginFrame() {
         list->commands.clear();
         list->glyphs.clear();
     }
-    for (const auto& [target, color] : pendingClears) {
+    for (auto const& [target, color] : pendingClears) {
         listFor(frame, target).commands.push_back(clearCommand(color));
     }
     pendingClears.clear();
@@ -101,10 +101,10 @@ bool DrawCore::rect(float x, float y, float z, float w, float h, u32 color) {
     return true;
 }
 
-bool DrawCore::image(const C2D_Image& img, const C2D_DrawParams& params,
-                     const C2D_ImageTint* tint) {
+bool DrawCore::image(C2D_Image const& img, C2D_DrawParams const& params,
+                     C2D_ImageTint const* tint) {
     TargetList* list = selected();
-    const SheetData* data = img.sheet != nullptr ? sheetData(img.sheet) : nullptr;
+    SheetData const* data = img.sheet != nullptr ? sheetData(img.sheet) : nullptr;
     if (list == nullptr || data == nullptr || img.index >= data->images.size() || !take(1)) {
         return false;
     }
@@ -126,13 +126,13 @@ bool DrawCore::image(const C2D_Image& img, const C2D_DrawParams& params,
     return true;
 }
 
-bool DrawCore::text(const C2D_Text& text, u32 flags, float x, float y, float z, float sx, float sy,
+bool DrawCore::text(C2D_Text const& text, u32 flags, float x, float y, float z, float sx, float sy,
                     u32 color) {
     TargetList* list = selected();
     if (list == nullptr || text.buf == nullptr) {
         return false;
     }
-    const std::vector<GlyphRef>& entries = textEntries(text.buf);
+    std::vector<GlyphRef> const& entries = textEntries(text.buf);
     size_t end = std::min(text.end, entries.size());
     size_t begin = std::min(text.begin, end);
     size_t glyphs = 0;
@@ -159,7 +159,7 @@ bool DrawCore::text(const C2D_Text& text, u32 flags, float x, float y, float z, 
     return true;
 }
 
-const Frame& DrawCore::endFrame() {
+Frame const& DrawCore::endFrame() {
     building = false;
     current = nullptr;
     sortList(frame.top);
@@ -169,7 +169,7 @@ const Frame& DrawCore::endFrame() {
 }
 
 void DrawCore::forget(C3D_RenderTarget* target) {
-    std::erase_if(pendingClears, [&](const auto& p) { return p.first == target; });
+    std::erase_if(pendingClears, [&](auto const& p) { return p.first == target; });
     if (current == target) {
         current = nullptr;
     }

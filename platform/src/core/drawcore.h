@@ -18,15 +18,15 @@ public:
     // Inside a frame: a clear of this frame; outside: the first command of the next one.
     void clear(C3D_RenderTarget* target, u32 color);
     bool rect(float x, float y, float z, float w, float h, u32 color);
-    bool image(const C2D_Image& img, const C2D_DrawParams& params, const C2D_ImageTint* tint);
-    bool text(const C2D_Text& text, u32 flags, float x, float y, float z, float sx, float sy,
+    bool image(C2D_Image const& img, C2D_DrawParams const& params, C2D_ImageTint const* tint);
+    bool text(C2D_Text const& text, u32 flags, float x, float y, float z, float sx, float sy,
               u32 color);
     // Ends the frame: both lists, each stably sorted by depth with the clears first.
     // Valid until the next frame ends (storage is reused, so a steady frame allocates
     // nothing).
-    const Frame& endFrame();
+    Frame const& endFrame();
     // The most recently ended frame.
-    const Frame& last() const { return done; }
+    Frame const& last() const { return done; }
     // A deleted target's pending clears and selection are dropped.
     void forget(C3D_RenderTarget* target);
 

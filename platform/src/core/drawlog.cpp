@@ -22,7 +22,7 @@ std::string formatColor(u32 color) {
 
 namespace {
 
-std::string quoted(const TargetList& list, const Command& c) {
+std::string quoted(TargetList const& list, Command const& c) {
     std::string text;
     for (u32 i = 0; i < c.glyphCount; ++i) {
         appendUtf8(text, list.glyphs[c.glyphBegin + i].cp);
@@ -45,10 +45,10 @@ std::string quoted(const TargetList& list, const Command& c) {
 
 } // namespace
 
-std::string formatCommand(const TargetList& list, const Command& c) {
-    const char* target = list.screen == GFX_BOTTOM ? "bottom" : "top";
+std::string formatCommand(TargetList const& list, Command const& c) {
+    char const* target = list.screen == GFX_BOTTOM ? "bottom" : "top";
     std::string out;
-    auto add = [&](const std::string& s) {
+    auto add = [&](std::string const& s) {
         out += ' ';
         out += s;
     };
@@ -95,10 +95,10 @@ std::string formatCommand(const TargetList& list, const Command& c) {
     return out;
 }
 
-std::vector<std::string> formatFrame(const Frame& frame) {
+std::vector<std::string> formatFrame(Frame const& frame) {
     std::vector<std::string> lines;
-    for (const TargetList* list : {&frame.top, &frame.bottom}) {
-        for (const Command& c : list->commands) {
+    for (TargetList const* list : {&frame.top, &frame.bottom}) {
+        for (Command const& c : list->commands) {
             lines.push_back(formatCommand(*list, c));
         }
     }

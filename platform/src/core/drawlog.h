@@ -12,8 +12,8 @@ namespace platform {
 std::string formatNumber(float value);
 // 0xAABBGGRR with eight uppercase hex digits.
 std::string formatColor(u32 color);
-std::string formatCommand(const TargetList& list, const Command& command);
+std::string formatCommand(TargetList const& list, Command const& command);
 // Both lists, top first.
-std::vector<std::string> formatFrame(const Frame& frame);
+std::vector<std::string> formatFrame(Frame const& frame);
 
 } // namespace platform

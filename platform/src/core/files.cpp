@@ -26,7 +26,7 @@ Gate& gate() {
     return *g;
 }
 
-void passGate(const std::string& path) {
+void passGate(std::string const& path) {
     Gate& g = gate();
     std::unique_lock lock(g.m);
     g.cv.wait(lock, [&] { return g.held.empty() || g.held != path; });
@@ -34,7 +34,7 @@ void passGate(const std::string& path) {
 
 } // namespace
 
-int readRegularFile(const std::string& path, size_t maxBytes, std::vector<char>& out) {
+int readRegularFile(std::string const& path, size_t maxBytes, std::vector<char>& out) {
     out.clear();
     passGate(path);
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -81,7 +81,7 @@ int readRegularFile(const std::string& path, size_t maxBytes, std::vector<char>&
     return error;
 }
 
-void holdReads(const std::string& path) {
+void holdReads(std::string const& path) {
     std::lock_guard lock(gate().m);
     gate().held = path;
 }

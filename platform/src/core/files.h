@@ -11,10 +11,10 @@ namespace platform {
 // most maxBytes bytes. It is opened without blocking, so a FIFO or a device is refused at
 // once. Returns 0, or an errno value: EINVAL for anything but a regular file, EFBIG for one
 // larger than maxBytes, otherwise the system's.
-int readRegularFile(const std::string& path, size_t maxBytes, std::vector<char>& out);
+int readRegularFile(std::string const& path, size_t maxBytes, std::vector<char>& out);
 
 // For tests: reads of this host path wait until releaseReads(), as storage that stalls.
-void holdReads(const std::string& path);
+void holdReads(std::string const& path);
 void releaseReads();
 
 } // namespace platform

@@ -27,7 +27,7 @@ bool escapes(std::string_view rest) {
     return false;
 }
 
-std::string join(const std::string& root, std::string_view rest) {
+std::string join(std::string const& root, std::string_view rest) {
     std::string out = root;
     while (!out.empty() && out.back() == '/') {
         out.pop_back();
@@ -40,7 +40,7 @@ std::string join(const std::string& root, std::string_view rest) {
     return out;
 }
 
-bool isDir(const std::string& path) {
+bool isDir(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -89,11 +89,11 @@ std::string Folders::resolveSdmcArchive(std::string_view archivePath) const {
 }
 
 std::string Folders::defaultSdmc() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    char const* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') {
         return std::string(xdg) + "/blokfal/sdmc";
     }
-    const char* home = std::getenv("HOME");
+    char const* home = std::getenv("HOME");
     return std::string(home != nullptr ? home : ".") + "/.local/share/blokfal/sdmc";
 }
 
@@ -105,7 +105,7 @@ std::string Folders::defaultRomfs() {
         dir.erase(dir.find_last_of('/') + 1);
         // The build tree keeps the assets beside the program; an install (whatever its
         // prefix, and wherever it was moved to) keeps them in ../share.
-        for (const char* rel : {"romfs", "../share/blokfal/romfs"}) {
+        for (char const* rel : {"romfs", "../share/blokfal/romfs"}) {
             if (isDir(dir + rel)) {
                 return dir + rel;
             }

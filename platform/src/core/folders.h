@@ -19,8 +19,8 @@ class Folders {
 public:
     static Folders& get();
     void set(std::string sdmcDir, std::string romfsDir);
-    const std::string& sdmc() const { return sdmcDir; }
-    const std::string& romfs() const { return romfsDir; }
+    std::string const& sdmc() const { return sdmcDir; }
+    std::string const& romfs() const { return romfsDir; }
 
     // "romfs:/a/b" or "sdmc:/a/b" to the host path; rejects other schemes and "..".
     HostPath resolve(std::string_view devicePath) const;

@@ -10,9 +10,9 @@ namespace platform {
 
 namespace {
 
-constexpr const char* PRIMARY_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* FALLBACK_PATH = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-constexpr const char* LABEL_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr char const* PRIMARY_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char const* FALLBACK_PATH = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr char const* LABEL_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int POINT_SIZE = 25;
 constexpr int LABEL_SIZE = 13;
 // Rough advance when no font could be opened, so layout still works.
@@ -48,7 +48,7 @@ SystemFont::SystemFont() {
     }
 }
 
-const GlyphMetrics& SystemFont::metrics(u32 cp) {
+GlyphMetrics const& SystemFont::metrics(u32 cp) {
     auto it = cache.find(cp);
     if (it != cache.end()) {
         return it->second;
@@ -85,7 +85,7 @@ int SystemFont::ascent() const {
 }
 
 SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
-    const GlyphMetrics& m = metrics(cp);
+    GlyphMetrics const& m = metrics(cp);
     dx = 0;
     dy = 0;
     if (m.source == GlyphSource::Icon) {
@@ -108,7 +108,7 @@ SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
     return s;
 }
 
-const SystemFont::Sized& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
+SystemFont::Sized const& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
     const u64 key = u64(dpiX) << 32 | dpiY;
     auto it = sizes.find(key);
     if (it != sizes.end()) {
@@ -136,13 +136,13 @@ const SystemFont::Sized& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
 }
 
 SDL_Surface* SystemFont::renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx, int& dy) {
-    const GlyphMetrics& m = metrics(cp);
+    GlyphMetrics const& m = metrics(cp);
     dx = 0;
     dy = 0;
     if (m.source != GlyphSource::Primary && m.source != GlyphSource::Fallback) {
         return nullptr;
     }
-    const Sized& f = sized(dpiX, dpiY);
+    Sized const& f = sized(dpiX, dpiY);
     TTF_Font* font = m.source == GlyphSource::Fallback ? f.fallback : f.primary;
     if (font == nullptr || cp == ' ') {
         return nullptr;
@@ -163,7 +163,7 @@ SDL_Surface* SystemFont::renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx,
 
 float layoutText(std::string_view utf8, std::vector<GlyphRef>& out) {
     std::string copy(utf8);
-    const char* p = copy.c_str();
+    char const* p = copy.c_str();
     float pen = 0, widest = 0;
     u32 line = 0;
     while (*p != '\0') {
@@ -180,8 +180,8 @@ float layoutText(std::string_view utf8, std::vector<GlyphRef>& out) {
     return widest;
 }
 
-u32 decodeUtf8(const char*& p) {
-    const auto* s = reinterpret_cast<const unsigned char*>(p);
+u32 decodeUtf8(char const*& p) {
+    auto const* s = reinterpret_cast<unsigned char const*>(p);
     u32 c = s[0];
     int extra = 0;
     u32 min = 0;

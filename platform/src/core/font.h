@@ -33,7 +33,7 @@ public:
     static constexpr u32 ICON_FIRST = 0xE000;
     static constexpr u32 ICON_LAST = 0xE07C;
 
-    const GlyphMetrics& metrics(u32 cp);
+    GlyphMetrics const& metrics(u32 cp);
     // A font glyph or a button icon.
     bool has(u32 cp);
     // Pixels from a line's top to its baseline at scale 1.
@@ -51,7 +51,7 @@ private:
         TTF_Font* primary = nullptr;
         TTF_Font* fallback = nullptr;
     };
-    const Sized& sized(unsigned dpiX, unsigned dpiY);
+    Sized const& sized(unsigned dpiX, unsigned dpiY);
     SystemFont();
     TTF_Font* primary = nullptr;
     TTF_Font* fallback = nullptr;
@@ -64,7 +64,7 @@ private:
 float layoutText(std::string_view utf8, std::vector<GlyphRef>& out);
 
 // Decodes one code point and advances p; a malformed sequence gives U+FFFD for one byte.
-u32 decodeUtf8(const char*& p);
+u32 decodeUtf8(char const*& p);
 void appendUtf8(std::string& out, u32 cp);
 
 // White button icon for a code point of U+E000..U+E07C (ARGB8888, ICON_SIZE square).

@@ -7,7 +7,7 @@ namespace platform {
 
 void KernelMutex::lock() {
     std::unique_lock lock(m);
-    const auto me = std::this_thread::get_id();
+    auto const me = std::this_thread::get_id();
     cv.wait(lock, [&] { return depth == 0 || owner == me; });
     owner = me;
     ++depth;
@@ -15,7 +15,7 @@ void KernelMutex::lock() {
 
 bool KernelMutex::tryLockFor(s64 timeoutNs) {
     std::unique_lock lock(m);
-    const auto me = std::this_thread::get_id();
+    auto const me = std::this_thread::get_id();
     // Cap so the deadline cannot overflow the clock (a wrapped one would time out at once).
     const s64 capped = timeoutNs > (s64(1) << 62) ? (s64(1) << 62) : timeoutNs;
     if (!cv.wait_for(lock, std::chrono::nanoseconds(capped),

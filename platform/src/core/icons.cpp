@@ -31,7 +31,7 @@ float roundedRect(float x, float y, float x0, float y0, float x1, float y1, floa
     return qx * qx + qy * qy <= r * r ? 1.0f : 0.0f;
 }
 
-const char* captionOf(u32 cp) {
+char const* captionOf(u32 cp) {
     switch (cp) {
     case 0xE000:
         return "A";
@@ -61,7 +61,7 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
     if (s == nullptr) {
         return nullptr;
     }
-    const float c = N * 0.5f;
+    float const c = N * 0.5f;
     Shape shape;
     Shape cut; // taken out of the shape, so the background shows through
     if (cp >= 0xE000 && cp <= 0xE003) {
@@ -70,7 +70,7 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
         shape = [=](float x, float y) { return roundedRect(x, y, 0.5f, 3, N - 0.5f, N - 3, 6); };
     } else if (cp >= 0xE079 && cp <= 0xE07C) {
         // A D-pad: the pressed arm solid, the rest faint.
-        const int dir = int(cp - 0xE079);
+        int const dir = int(cp - 0xE079);
         shape = [=](float x, float y) {
             float w = N / 3.0f;
             bool vertical = x >= w && x <= 2 * w;
@@ -108,7 +108,7 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
         }
     }
 
-    const char* caption = captionOf(cp);
+    char const* caption = captionOf(cp);
     if (caption != nullptr && label != nullptr) {
         SDL_Surface* text = TTF_RenderUTF8_Blended(label, caption, SDL_Color{255, 255, 255, 255});
         if (text != nullptr) {
@@ -116,10 +116,10 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
             SDL_FreeSurface(text);
             if (t != nullptr) {
                 SDL_LockSurface(t);
-                const int ox = (N - t->w) / 2, oy = (N - t->h) / 2;
+                int const ox = (N - t->w) / 2, oy = (N - t->h) / 2;
                 for (int y = 0; y < t->h; ++y) {
-                    const auto* row = reinterpret_cast<const u32*>(
-                        static_cast<const u8*>(t->pixels) + size_t(y) * t->pitch);
+                    auto const* row = reinterpret_cast<u32 const*>(
+                        static_cast<u8 const*>(t->pixels) + size_t(y) * t->pitch);
                     for (int x = 0; x < t->w; ++x) {
                         int tx = ox + x, ty = oy + y;
                         if (tx < 0 || ty < 0 || tx >= N || ty >= N) {

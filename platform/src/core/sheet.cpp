@@ -10,10 +10,10 @@ namespace platform {
 
 namespace {
 
-u32 le32(const u8* p) {
+u32 le32(u8 const* p) {
     return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
 }
-u16 le16(const u8* p) {
+u16 le16(u8 const* p) {
     return u16(p[0] | (p[1] << 8));
 }
 
@@ -21,7 +21,7 @@ std::atomic<u64> nextSheetId{1};
 
 } // namespace
 
-std::shared_ptr<SheetData> parseSheet(const u8* bytes, size_t size, const char* devicePath) {
+std::shared_ptr<SheetData> parseSheet(u8 const* bytes, size_t size, char const* devicePath) {
     if (size < 12 || std::memcmp(bytes, "BT3X", 4) != 0 || le32(bytes + 4) != 1) {
         return nullptr;
     }
@@ -66,7 +66,7 @@ std::shared_ptr<SheetData> parseSheet(const u8* bytes, size_t size, const char* 
     return sheet;
 }
 
-std::shared_ptr<SheetData> loadSheet(const char* devicePath) {
+std::shared_ptr<SheetData> loadSheet(char const* devicePath) {
     if (devicePath == nullptr) {
         return nullptr;
     }
@@ -74,7 +74,7 @@ std::shared_ptr<SheetData> loadSheet(const char* devicePath) {
     if (devReadFile(devicePath, T3X_MAX_FILE, bytes) != 0) {
         return nullptr;
     }
-    return parseSheet(reinterpret_cast<const u8*>(bytes.data()), bytes.size(), devicePath);
+    return parseSheet(reinterpret_cast<u8 const*>(bytes.data()), bytes.size(), devicePath);
 }
 
 } // namespace platform

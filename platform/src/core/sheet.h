@@ -23,10 +23,10 @@ struct SheetData {
 
 // Parses a whole .t3x file. Null when anything is off: magic, version, counts, sizes,
 // a short file or bytes after the last image.
-std::shared_ptr<SheetData> parseSheet(const u8* bytes, size_t size, const char* devicePath);
+std::shared_ptr<SheetData> parseSheet(u8 const* bytes, size_t size, char const* devicePath);
 // Reads and parses a sheet; null too when the file is not a regular one or is larger than
 // T3X_MAX_FILE.
-std::shared_ptr<SheetData> loadSheet(const char* devicePath);
+std::shared_ptr<SheetData> loadSheet(char const* devicePath);
 
 // Limits of the container, and of the files read (a full-size image is 4 MiB).
 constexpr u32 T3X_MAX_IMAGES = 4096;

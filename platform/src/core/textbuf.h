@@ -20,13 +20,13 @@ struct C2D_SpriteSheetRecord {
 
 namespace platform {
 
-inline const SheetData* sheetData(C2D_SpriteSheet sheet) {
+inline SheetData const* sheetData(C2D_SpriteSheet sheet) {
     return sheet->data.get();
 }
 inline std::shared_ptr<const SheetData> sheetShared(C2D_SpriteSheet sheet) {
     return sheet->data;
 }
-inline const std::vector<GlyphRef>& textEntries(C2D_TextBuf buf) {
+inline std::vector<GlyphRef> const& textEntries(C2D_TextBuf buf) {
     return buf->entries;
 }
 

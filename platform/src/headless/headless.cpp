@@ -55,7 +55,7 @@ InputSample HeadlessBackend::scan(long scan) {
         }
         return InputSample{};
     }
-    const std::vector<ScriptRule>& rules = config.script.rules;
+    std::vector<ScriptRule> const& rules = config.script.rules;
     while (rule < rules.size() && rules[rule].scan <= scan) {
         ++rule;
     }
@@ -87,16 +87,16 @@ bool HeadlessBackend::running() {
     return endAfter < 0 || framesSoFar < endAfter;
 }
 
-void HeadlessBackend::frameEnd(const Frame& frame, long number) {
+void HeadlessBackend::frameEnd(Frame const& frame, long number) {
     framesSoFar = number;
     scansThisFrame = 0;
     ++framesEnded;
-    for (const auto& [n, path] : config.drawLogs) {
+    for (auto const& [n, path] : config.drawLogs) {
         if (n != number) {
             continue;
         }
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : formatFrame(frame)) {
+        for (std::string const& line : formatFrame(frame)) {
             out << line << '\n';
         }
         if (!out) {
@@ -115,9 +115,9 @@ void HeadlessBackend::frameEnd(const Frame& frame, long number) {
     keepForScreenshots(frame, number);
 }
 
-void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
+void HeadlessBackend::keepForScreenshots(Frame const& frame, long number) {
     bool later = config.test, now = false;
-    for (const auto& [n, path] : config.screenshots) {
+    for (auto const& [n, path] : config.screenshots) {
         later = later || n > number;
         now = now || n == number;
     }
@@ -125,9 +125,9 @@ void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
         undrawn.clear();
         return;
     }
-    for (const TargetList* list : {&frame.top, &frame.bottom}) {
+    for (TargetList const* list : {&frame.top, &frame.bottom}) {
         if (list->coversTarget()) {
-            std::erase_if(undrawn, [&](const TargetList& l) { return l.screen == list->screen; });
+            std::erase_if(undrawn, [&](TargetList const& l) { return l.screen == list->screen; });
         }
         if (!list->commands.empty()) {
             undrawn.push_back(*list);
@@ -136,7 +136,7 @@ void HeadlessBackend::keepForScreenshots(const Frame& frame, long number) {
     if (undrawn.size() > MAX_UNDRAWN) {
         drawPending(); // a screen that is never cleared: keep memory bounded
     }
-    for (const auto& [n, path] : config.screenshots) {
+    for (auto const& [n, path] : config.screenshots) {
         if (n == number && !screenshot(path)) {
             std::fprintf(stderr, "blokfal: cannot write screenshot %s\n", path.c_str());
             failed(number);
@@ -153,7 +153,7 @@ int HeadlessBackend::finish() {
     int status = outputFailed ? 2 : 0;
     // A screenshot is the picture asked for; a draw log past the end only shows where
     // the run stopped, so it is left unwritten without failing.
-    for (const auto& [n, path] : config.screenshots) {
+    for (auto const& [n, path] : config.screenshots) {
         if (n > framesSoFar) {
             std::fprintf(stderr,
                          "blokfal: the run ended after frame %ld, before frame %ld of "
@@ -169,24 +169,24 @@ void HeadlessBackend::drawPending() {
     if (!canvas) {
         canvas = std::make_unique<Canvas>();
     }
-    for (const TargetList& list : undrawn) {
+    for (TargetList const& list : undrawn) {
         canvas->draw(list);
     }
     undrawn.clear();
 }
 
-bool HeadlessBackend::screenshot(const std::string& path) {
+bool HeadlessBackend::screenshot(std::string const& path) {
     drawPending();
     return canvas->savePng(path);
 }
 
-KeyboardAnswer HeadlessBackend::keyboard(const SwkbdState& state) {
+KeyboardAnswer HeadlessBackend::keyboard(SwkbdState const& state) {
     if (answers.empty()) {
         return {SWKBD_BUTTON_NONE, ""};
     }
     KeyboardAnswer a = std::move(answers.front());
     answers.pop_front();
-    const bool blank = a.text.find_first_not_of(" \t") == std::string::npos;
+    bool const blank = a.text.find_first_not_of(" \t") == std::string::npos;
     if (a.button != SWKBD_BUTTON_NONE && blank && state.validInput != SWKBD_ANYTHING) {
         // The keyboard would not close on an empty or blank entry: treat it as given up.
         return {SWKBD_BUTTON_NONE, ""};

@@ -36,8 +36,8 @@ public:
     void sleep(s64 ns) override;
     u64 wallMs() const override;
     bool running() override;
-    void frameEnd(const Frame& frame, long number) override;
-    KeyboardAnswer keyboard(const SwkbdState& state) override;
+    void frameEnd(Frame const& frame, long number) override;
+    KeyboardAnswer keyboard(SwkbdState const& state) override;
     void close() override;
 
     // After the run: 2 when an output could not be written or a screenshot's frame never
@@ -45,12 +45,12 @@ public:
     int finish();
 
     // Test hooks.
-    void setNext(const InputSample& sample) { testSample = sample; }
+    void setNext(InputSample const& sample) { testSample = sample; }
     void pushAnswer(KeyboardAnswer answer) { answers.push_back(std::move(answer)); }
-    bool screenshot(const std::string& path);
+    bool screenshot(std::string const& path);
 
 private:
-    void keepForScreenshots(const Frame& frame, long number);
+    void keepForScreenshots(Frame const& frame, long number);
     void drawPending();
     // An output of frame `number` could not be written: the run ends with that frame.
     void failed(long number);

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
 
 struct Named {
-    const char* name;
+    char const* name;
     u32 bits;
 };
 
@@ -51,7 +51,7 @@ constexpr Named BUTTONS[] = {
     {"RIGHT", KEY_RIGHT},
 };
 
-std::vector<std::string> words(const std::string& line) {
+std::vector<std::string> words(std::string const& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
     std::string w;
@@ -61,7 +61,7 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-bool wholeNumber(const std::string& s, long& out) {
+bool wholeNumber(std::string const& s, long& out) {
     if (s.empty() || s[0] == '+') {
         return false;
     }
@@ -78,8 +78,8 @@ std::string trimRight(std::string s) {
 
 } // namespace
 
-u32 buttonByName(const std::string& name) {
-    for (const Named& b : BUTTONS) {
+u32 buttonByName(std::string const& name) {
+    for (Named const& b : BUTTONS) {
         if (name == b.name) {
             return b.bits;
         }
@@ -87,12 +87,12 @@ u32 buttonByName(const std::string& name) {
     return 0;
 }
 
-std::string ruleLine(long scan, const InputSample& sample) {
+std::string ruleLine(long scan, InputSample const& sample) {
     std::string line = std::to_string(scan);
     if (sample.touched) {
         line += " touch " + std::to_string(sample.x) + " " + std::to_string(sample.y);
     }
-    for (const Named& b : BUTTONS) {
+    for (Named const& b : BUTTONS) {
         // Single buttons only: the combined UP, DOWN, LEFT and RIGHT name two bits each.
         if ((b.bits & (b.bits - 1)) == 0 && (sample.held & b.bits) != 0) {
             line += std::string(" ") + b.name;
@@ -101,14 +101,14 @@ std::string ruleLine(long scan, const InputSample& sample) {
     return line;
 }
 
-bool parseScript(const std::string& text, const std::string& name, InputScript& out,
+bool parseScript(std::string const& text, std::string const& name, InputScript& out,
                  std::string& error) {
     out = InputScript{};
     std::istringstream in(text);
     std::string raw;
     long lineNo = 0;
     long lastScan = 0;
-    auto fail = [&](const std::string& problem) {
+    auto fail = [&](std::string const& problem) {
         error = name + ":" + std::to_string(lineNo) + ": " + problem;
         return false;
     };
@@ -179,7 +179,7 @@ bool parseScript(const std::string& text, const std::string& name, InputScript& 
     return true;
 }
 
-bool loadScript(const std::string& path, InputScript& out, std::string& error) {
+bool loadScript(std::string const& path, InputScript& out, std::string& error) {
     std::vector<char> bytes;
     int failure = readRegularFile(path, MAX_SCRIPT_BYTES, bytes);
     if (failure != 0) {

@@ -19,16 +19,16 @@ struct InputScript {
 };
 
 // Parses a script. On a malformed line returns false with "NAME:LINE: problem".
-bool parseScript(const std::string& text, const std::string& name, InputScript& out,
+bool parseScript(std::string const& text, std::string const& name, InputScript& out,
                  std::string& error);
 // Reads and parses a file; a file that cannot be read is an error too.
-bool loadScript(const std::string& path, InputScript& out, std::string& error);
+bool loadScript(std::string const& path, InputScript& out, std::string& error);
 
 // The button bit of a KEY_ name without its prefix ("DUP", "CPAD_LEFT", "UP"); 0 if none.
-u32 buttonByName(const std::string& name);
+u32 buttonByName(std::string const& name);
 
 // The rule that holds this sample from `scan` on, as parseScript reads it back:
 // "<scan> [touch X Y] [BUTTON...]". Bits without a name (and TOUCH) are left out.
-std::string ruleLine(long scan, const InputSample& sample);
+std::string ruleLine(long scan, InputSample const& sample);
 
 } // namespace platform

@@ -44,9 +44,9 @@ public:
     // False once the run must end (aptMainLoop).
     virtual bool running() = 0;
     // Frame `number` (counted from 1) has ended: its sorted lists.
-    virtual void frameEnd(const Frame& frame, long number) = 0;
+    virtual void frameEnd(Frame const& frame, long number) = 0;
     // Blocks until the software keyboard closes.
-    virtual KeyboardAnswer keyboard(const SwkbdState& state) = 0;
+    virtual KeyboardAnswer keyboard(SwkbdState const& state) = 0;
     // A sheet was freed: drop its textures.
     virtual void forgetSheet(u64 sheetId) { (void)sheetId; }
     // The audio service starts: play `mixer` through a device if there is one. The mixer

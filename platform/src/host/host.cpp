@@ -30,7 +30,7 @@ namespace {
 
 using platform::Device;
 
-constexpr const char* NO_DISPLAY = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+constexpr char const* NO_DISPLAY = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
                                    "are unset or unusable); --headless runs without one";
 
 // What the host itself set up, so shut-down undoes exactly that.
@@ -71,12 +71,12 @@ u64 realClockMs() {
     return u64(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-bool isFolder(const std::string& path) {
+bool isFolder(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isRegularFile(const std::string& path) {
+bool isRegularFile(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -84,7 +84,7 @@ bool isRegularFile(const std::string& path) {
 // Sets the folders behind the device paths; the SD folder is created when missing. False,
 // with one line on stderr, when it is not a folder. (Missing assets are the game's own
 // fatal error, which it explains.)
-bool setFolders(const std::string& sdmc, const std::string& romfs) {
+bool setFolders(std::string const& sdmc, std::string const& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
     std::error_code ec;
@@ -106,7 +106,7 @@ void pinTimeZone() {
 }
 
 // The volume: --volume when given (and then remembered), else the remembered one.
-platform::AudioSettings audioSettings(const Options& options) {
+platform::AudioSettings audioSettings(Options const& options) {
     platform::AudioSettings audio;
     audio.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
     Prefs prefs;
@@ -149,9 +149,9 @@ void removeVerifyFolder() {
     std::filesystem::remove_all(verifyFolder(), ec);
 }
 
-bool readReplayFile(const std::string& path, std::string& bytes) {
+bool readReplayFile(std::string const& path, std::string& bytes) {
     std::vector<char> read;
-    const int failure = platform::readRegularFile(path, MAX_REPLAY_BYTES, read);
+    int const failure = platform::readRegularFile(path, MAX_REPLAY_BYTES, read);
     if (failure == EFBIG) {
         std::fprintf(stderr, "blokfal: %s: not a replay: larger than any replay\n", path.c_str());
         return false;
@@ -186,14 +186,14 @@ int verifyMain(Options options, VerifyEntry verify) {
     if (!init(options)) {
         return state().initFailure;
     }
-    const int status = verify(bytes.data(), bytes.size(), options.verifyReplay.c_str());
+    int const status = verify(bytes.data(), bytes.size(), options.verifyReplay.c_str());
     shutdown();
     return status;
 }
 
 } // namespace
 
-bool init(const Options& options) {
+bool init(Options const& options) {
     HostState& s = state();
     s.initFailure = 2;
     std::FILE* record = nullptr;
@@ -242,7 +242,7 @@ bool init(const Options& options) {
         s.headless = backend.get();
         Device::get().install(recorded(std::move(backend), record, clockMs));
     } else {
-        auto unset = [](const char* name) {
+        auto unset = [](char const* name) {
             const char* v = std::getenv(name);
             return v == nullptr || v[0] == '\0';
         };
@@ -262,7 +262,7 @@ bool init(const Options& options) {
         s.sdlStarted = true;
         // SDL falls back to an off-screen driver when there is no display: a window there
         // would be a run nobody sees.
-        const char* driver = SDL_GetCurrentVideoDriver();
+        char const* driver = SDL_GetCurrentVideoDriver();
         if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
             std::strcmp(driver, "dummy") == 0) {
             std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
@@ -327,7 +327,7 @@ void shutdown() {
     }
 }
 
-int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry verify) {
+int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry verify) {
     Options options;
     bool exitNow = false;
     int status = 0;
@@ -356,7 +356,7 @@ int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry
 
 namespace {
 
-void initInProcess(const std::string& sdmc, const std::string& romfs, u64 clockMs, bool draw) {
+void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockMs, bool draw) {
     setFolders(sdmc, romfs);
     pinTimeZone();
     platform::HeadlessConfig config;
@@ -372,11 +372,11 @@ void initInProcess(const std::string& sdmc, const std::string& romfs, u64 clockM
 
 } // namespace
 
-void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs) {
+void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs) {
     initInProcess(sdmc, romfs, clockMs, false);
 }
 
-void initForBenchmark(const std::string& sdmc, const std::string& romfs) {
+void initForBenchmark(std::string const& sdmc, std::string const& romfs) {
     initInProcess(sdmc, romfs, 0, true);
 }
 
@@ -386,14 +386,14 @@ void setNextScan(u32 held, bool touched, u16 x, u16 y) {
     }
 }
 
-void pushKeyboardAnswer(const std::string& text, bool cancel) {
+void pushKeyboardAnswer(std::string const& text, bool cancel) {
     if (state().headless != nullptr) {
         state().headless->pushAnswer(
             {cancel ? SWKBD_BUTTON_NONE : SWKBD_BUTTON_CONFIRM, cancel ? "" : text});
     }
 }
 
-bool writeScreenshot(const std::string& path) {
+bool writeScreenshot(std::string const& path) {
     return state().headless != nullptr && state().headless->screenshot(path);
 }
 
@@ -409,7 +409,7 @@ std::vector<std::string> soundsStarted() {
     return Device::get().soundLines();
 }
 
-void holdFileReads(const std::string& devicePath) {
+void holdFileReads(std::string const& devicePath) {
     platform::holdReads(platform::Folders::get().resolve(devicePath).path);
 }
 
@@ -438,14 +438,14 @@ bool pointerAt(u16& x, u16& y) {
 #endif
 #if defined(__SANITIZE_ADDRESS__)
 // D-Bus, which SDL's video start-up brings in, keeps a buffer it never frees.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" char const* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 #endif
 #if defined(__SANITIZE_THREAD__)
 // Mesa's software GL driver runs threads of its own that ThreadSanitizer cannot see into;
 // their locks then look like races with the frame that drives them.
-extern "C" const char* __tsan_default_suppressions() {
+extern "C" char const* __tsan_default_suppressions() {
     return "race:swrast_dri.so\n";
 }
 #endif

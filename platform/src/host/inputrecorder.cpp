@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-bool sameSample(const InputSample& a, const InputSample& b) {
+bool sameSample(InputSample const& a, InputSample const& b) {
     return a.held == b.held && a.touched == b.touched && (!a.touched || (a.x == b.x && a.y == b.y));
 }
 
@@ -29,7 +29,7 @@ RecordingBackend::~RecordingBackend() {
     close();
 }
 
-void RecordingBackend::line(const std::string& text) {
+void RecordingBackend::line(std::string const& text) {
     if (out == nullptr || failed) {
         return;
     }
@@ -67,12 +67,12 @@ u64 RecordingBackend::wallMs() const {
     return clockMs + ticks() * 1000 / SYSCLOCK_ARM11;
 }
 
-void RecordingBackend::frameEnd(const Frame& frame, long number) {
+void RecordingBackend::frameEnd(Frame const& frame, long number) {
     inner->frameEnd(frame, number);
     ++frames;
 }
 
-KeyboardAnswer RecordingBackend::keyboard(const SwkbdState& state) {
+KeyboardAnswer RecordingBackend::keyboard(SwkbdState const& state) {
     KeyboardAnswer answer = inner->keyboard(state);
     line(answer.button == SWKBD_BUTTON_NONE ? "kbd" : "kbd " + answer.text);
     return answer;

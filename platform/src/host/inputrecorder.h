@@ -25,14 +25,14 @@ public:
     void sleep(s64 ns) override;
     u64 wallMs() const override;
     bool running() override { return inner->running(); }
-    void frameEnd(const Frame& frame, long number) override;
-    KeyboardAnswer keyboard(const SwkbdState& state) override;
+    void frameEnd(Frame const& frame, long number) override;
+    KeyboardAnswer keyboard(SwkbdState const& state) override;
     void forgetSheet(u64 sheetId) override { inner->forgetSheet(sheetId); }
     // Ends the script with a rule at the last scan, so that a headless run lasts as long.
     void close() override;
 
 private:
-    void line(const std::string& text);
+    void line(std::string const& text);
 
     std::unique_ptr<Backend> inner;
     std::FILE* out;

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-bool number(const std::string& s, long long& out) {
+bool number(std::string const& s, long long& out) {
     if (s.empty() || s[0] == '+' || s[0] == '-') {
         return false;
     }
@@ -17,7 +17,7 @@ bool number(const std::string& s, long long& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-bool endsWithPng(const std::string& s) {
+bool endsWithPng(std::string const& s) {
     if (s.size() < 5) {
         return false;
     }
@@ -118,7 +118,7 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
     bool scaleGiven = false;
     std::string windowOnly;
     std::string headlessOnly;
-    auto fail = [&](const std::string& message) {
+    auto fail = [&](std::string const& message) {
         std::fprintf(stderr, "blokfal: %s\n", message.c_str());
         exitNow = true;
         exitStatus = 2;
@@ -180,7 +180,7 @@ bool parseOptions(int argc, char** argv, Options& out, bool& exitNow, int& exitS
             out.headless = true;
             continue;
         }
-        const bool known = arg == "--sdmc" || arg == "--romfs" || arg == "--scale" ||
+        bool const known = arg == "--sdmc" || arg == "--romfs" || arg == "--scale" ||
                            arg == "--clock-ms" || arg == "--frames" || arg == "--input" ||
                            arg == "--screenshot" || arg == "--draw-log" || arg == "--volume" ||
                            arg == "--sound-log" || arg == "--verify-replay" ||

@@ -14,14 +14,14 @@ namespace host {
 namespace {
 
 // The key of a "key=value" line; empty for any other line.
-std::string keyOf(const std::string& line) {
+std::string keyOf(std::string const& line) {
     const size_t eq = line.find('=');
     return eq == std::string::npos ? std::string() : line.substr(0, eq);
 }
 
 } // namespace
 
-std::string Prefs::pathFor(const std::string& sdmc) {
+std::string Prefs::pathFor(std::string const& sdmc) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path sd = fs::absolute(fs::path(sdmc), ec).lexically_normal();
@@ -31,7 +31,7 @@ std::string Prefs::pathFor(const std::string& sdmc) {
     return (sd.parent_path() / "host.cfg").string();
 }
 
-bool Prefs::load(const std::string& path) {
+bool Prefs::load(std::string const& path) {
     lines.clear();
     // A regular file only, so that a FIFO there cannot stop the start.
     std::vector<char> bytes;
@@ -57,14 +57,14 @@ bool Prefs::load(const std::string& path) {
     return true;
 }
 
-bool Prefs::save(const std::string& path) const {
+bool Prefs::save(std::string const& path) const {
     const std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (f == nullptr) {
         return false;
     }
     bool ok = true;
-    for (const std::string& line : lines) {
+    for (std::string const& line : lines) {
         ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
     }
     ok = std::fflush(f) == 0 && ok;
@@ -77,8 +77,8 @@ bool Prefs::save(const std::string& path) const {
     return true;
 }
 
-std::string Prefs::get(const std::string& key, const std::string& fallback) const {
-    for (const std::string& line : lines) {
+std::string Prefs::get(std::string const& key, std::string const& fallback) const {
+    for (std::string const& line : lines) {
         if (keyOf(line) == key) {
             return line.substr(key.size() + 1);
         }
@@ -86,7 +86,7 @@ std::string Prefs::get(const std::string& key, const std::string& fallback) cons
     return fallback;
 }
 
-int Prefs::getInt(const std::string& key, int min, int max, int fallback) const {
+int Prefs::getInt(std::string const& key, int min, int max, int fallback) const {
     const std::string s = get(key);
     int v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -96,7 +96,7 @@ int Prefs::getInt(const std::string& key, int min, int max, int fallback) const 
     return v;
 }
 
-void Prefs::set(const std::string& key, const std::string& value) {
+void Prefs::set(std::string const& key, std::string const& value) {
     for (std::string& line : lines) {
         if (keyOf(line) == key) {
             line = key + "=" + value;

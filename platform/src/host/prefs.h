@@ -10,21 +10,21 @@ namespace host {
 class Prefs {
 public:
     // "host.cfg" in the folder that contains the SD folder `sdmc`.
-    static std::string pathFor(const std::string& sdmc);
+    static std::string pathFor(std::string const& sdmc);
 
     // Reads the file (at most MAX_BYTES; a longer file is read as empty). A missing or
     // unreadable file gives no entries; false then.
-    bool load(const std::string& path);
+    bool load(std::string const& path);
     // Writes every line back, unknown keys included: a temporary file renamed over the
     // old one, so a failed write leaves the old file. False when it fails.
-    bool save(const std::string& path) const;
+    bool save(std::string const& path) const;
 
     // The value of `key`; `fallback` when absent.
-    std::string get(const std::string& key, const std::string& fallback = "") const;
+    std::string get(std::string const& key, std::string const& fallback = "") const;
     // A whole number from `min` to `max`; `fallback` when absent or not one.
-    int getInt(const std::string& key, int min, int max, int fallback) const;
+    int getInt(std::string const& key, int min, int max, int fallback) const;
     // Sets `key` (its line keeps its place; a new key goes last).
-    void set(const std::string& key, const std::string& value);
+    void set(std::string const& key, std::string const& value);
 
     static constexpr size_t MAX_BYTES = 64 * 1024;
 

@@ -88,7 +88,7 @@ inline void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
     p[3] = u8(a + mul255(p[3], inv));
 }
 
-void Canvas::fill(const Area& area, const Command& c) {
+void Canvas::fill(Area const& area, Command const& c) {
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
@@ -108,14 +108,14 @@ void Canvas::fill(const Area& area, const Command& c) {
     }
 }
 
-void Canvas::image(const Area& area, const Command& c) {
+void Canvas::image(Area const& area, Command const& c) {
     if (!c.sheet || c.index >= c.sheet->images.size() || c.w == 0 || c.h == 0) {
         return;
     }
-    const SheetImage& img = c.sheet->images[c.index];
-    const float blendBy = c.tinted ? std::clamp(c.tintBlend, 0.0f, 1.0f) : 0.0f;
+    SheetImage const& img = c.sheet->images[c.index];
+    float const blendBy = c.tinted ? std::clamp(c.tintBlend, 0.0f, 1.0f) : 0.0f;
     const u32 tintAlpha = c.tinted ? alpha(c.tintColor) : 255;
-    const float tint[3] = {float(red(c.tintColor)), float(green(c.tintColor)),
+    float const tint[3] = {float(red(c.tintColor)), float(green(c.tintColor)),
                            float(blue(c.tintColor))};
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
@@ -123,7 +123,7 @@ void Canvas::image(const Area& area, const Command& c) {
     // Source columns once per command, a source row's tinted colours once per row.
     std::array<int, CANVAS_W> columns;
     for (int x = x0; x < x1; ++x) {
-        const int u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
+        int const u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
         columns[size_t(x)] = std::clamp(u, 0, img.width - 1);
     }
     texels.resize(size_t(img.width) * 4);
@@ -133,7 +133,7 @@ void Canvas::image(const Area& area, const Command& c) {
         v = std::clamp(v, 0, img.height - 1);
         if (v != lastV) {
             lastV = v;
-            const u8* s = &img.rgba[size_t(v) * img.width * 4];
+            u8 const* s = &img.rgba[size_t(v) * img.width * 4];
             for (int u = 0; u < img.width; ++u, s += 4) {
                 u8* t = &texels[size_t(u) * 4];
                 for (int k = 0; k < 3; ++k) {
@@ -145,7 +145,7 @@ void Canvas::image(const Area& area, const Command& c) {
             }
         }
         for (int x = x0; x < x1; ++x) {
-            const u8* t = &texels[size_t(columns[size_t(x)]) * 4];
+            u8 const* t = &texels[size_t(columns[size_t(x)]) * 4];
             blend(area.x + x, area.y + y, t[0], t[1], t[2], t[3]);
         }
     }
@@ -165,7 +165,7 @@ void toAlpha(SDL_Surface* s, int& w, int& h, std::vector<u8>& alpha) {
     alpha.resize(size_t(w) * h);
     SDL_LockSurface(argb);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const u32*>(static_cast<const u8*>(argb->pixels) +
+        auto const* row = reinterpret_cast<u32 const*>(static_cast<u8 const*>(argb->pixels) +
                                                        size_t(y) * argb->pitch);
         for (int x = 0; x < w; ++x) {
             alpha[size_t(y) * w + x] = u8(row[x] >> 24);
@@ -180,7 +180,7 @@ constexpr size_t MAX_SIZED_GLYPHS = 2048;
 
 } // namespace
 
-const Canvas::Bitmap& Canvas::glyph(u32 cp) {
+Canvas::Bitmap const& Canvas::glyph(u32 cp) {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) {
         return it->second;
@@ -192,7 +192,7 @@ const Canvas::Bitmap& Canvas::glyph(u32 cp) {
     return glyphs.emplace(cp, std::move(bm)).first->second;
 }
 
-const Canvas::Bitmap& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
+Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
     const u64 key = u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
     auto it = sizedGlyphs.find(key);
     if (it != sizedGlyphs.end()) {
@@ -208,38 +208,38 @@ const Canvas::Bitmap& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
     return sizedGlyphs.emplace(key, std::move(bm)).first->second;
 }
 
-void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
+void Canvas::text(Area const& area, TargetList const& list, Command const& c) {
     if (c.sx <= 0 || c.sy <= 0) {
         return;
     }
-    const float top =
+    float const top =
         (c.flags & C2D_AtBaseline) != 0 ? c.y - float(SystemFont::get().ascent()) * c.sy : c.y;
     for (u32 i = 0; i < c.glyphCount; ++i) {
-        const GlyphRef& ref = list.glyphs[c.glyphBegin + i];
+        GlyphRef const& ref = list.glyphs[c.glyphBegin + i];
         if (ref.cp == '\n') {
             continue;
         }
         // Above scale 1 the glyph is rasterised at (about) its drawn size, so it stays as
         // sharp as body text; it sits where the magnified 25-point glyph would. The pen
         // positions still come from the 25-point advances.
-        const Bitmap* bm = &glyph(ref.cp);
+        Bitmap const* bm = &glyph(ref.cp);
         float kx = c.sx, ky = c.sy; // drawn pixels per bitmap pixel
         if (c.sx > 1 || c.sy > 1) {
-            const unsigned dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
-            const unsigned dpiY = unsigned(std::lround(std::max(c.sy, 1.0f) * 72));
-            const Bitmap& sized = glyphAt(ref.cp, dpiX, dpiY);
+            unsigned const dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
+            unsigned const dpiY = unsigned(std::lround(std::max(c.sy, 1.0f) * 72));
+            Bitmap const& sized = glyphAt(ref.cp, dpiX, dpiY);
             if (!sized.alpha.empty()) {
                 bm = &sized;
                 kx = c.sx * 72 / float(dpiX);
                 ky = c.sy * 72 / float(dpiY);
             }
         }
-        const Bitmap& g = *bm;
+        Bitmap const& g = *bm;
         if (g.alpha.empty()) {
             continue;
         }
-        const float gx = c.x + ref.x * c.sx + float(g.dx) * kx;
-        const float gy = top + float(ref.line) * SystemFont::LINE_HEIGHT * c.sy + float(g.dy) * ky;
+        float const gx = c.x + ref.x * c.sx + float(g.dx) * kx;
+        float const gy = top + float(ref.line) * SystemFont::LINE_HEIGHT * c.sy + float(g.dy) * ky;
         int x0, x1, y0, y1;
         span(gx, gx + float(g.w) * kx, area.w, x0, x1);
         span(gy, gy + float(g.h) * ky, area.h, y0, y1);
@@ -247,26 +247,26 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
         std::array<int, CANVAS_W> us;
         std::array<float, CANVAS_W> tus;
         for (int x = x0; x < x1; ++x) {
-            const float fu = (float(x) + 0.5f - gx) / kx - 0.5f;
+            float const fu = (float(x) + 0.5f - gx) / kx - 0.5f;
             us[size_t(x)] = int(std::floor(fu));
             tus[size_t(x)] = fu - float(us[size_t(x)]);
         }
-        auto rowAt = [&](int v) -> const u8* {
+        auto rowAt = [&](int v) -> u8 const* {
             return v >= 0 && v < g.h ? &g.alpha[size_t(v) * g.w] : nullptr;
         };
-        auto at = [&](const u8* row, int u) -> float {
+        auto at = [&](u8 const* row, int u) -> float {
             return row != nullptr && u >= 0 && u < g.w ? row[u] : 0;
         };
         for (int y = y0; y < y1; ++y) {
-            const float fv = (float(y) + 0.5f - gy) / ky - 0.5f;
-            const int v = int(std::floor(fv));
-            const float tv = fv - float(v);
-            const u8* row0 = rowAt(v);
-            const u8* row1 = rowAt(v + 1);
+            float const fv = (float(y) + 0.5f - gy) / ky - 0.5f;
+            int const v = int(std::floor(fv));
+            float const tv = fv - float(v);
+            u8 const* row0 = rowAt(v);
+            u8 const* row1 = rowAt(v + 1);
             for (int x = x0; x < x1; ++x) {
-                const int u = us[size_t(x)];
-                const float tu = tus[size_t(x)];
-                const float a = (at(row0, u) * (1 - tu) + at(row0, u + 1) * tu) * (1 - tv) +
+                int const u = us[size_t(x)];
+                float const tu = tus[size_t(x)];
+                float const a = (at(row0, u) * (1 - tu) + at(row0, u + 1) * tu) * (1 - tv) +
                                 (at(row1, u) * (1 - tu) + at(row1, u + 1) * tu) * tv;
                 const u32 coverage = u32(std::lround(a));
                 blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
@@ -276,10 +276,10 @@ void Canvas::text(const Area& area, const TargetList& list, const Command& c) {
     }
 }
 
-void Canvas::draw(const TargetList& list) {
+void Canvas::draw(TargetList const& list) {
     const Area area =
         list.screen == GFX_BOTTOM ? Area{BOTTOM_X, BOTTOM_Y, 320, 240} : Area{0, 0, CANVAS_W, 240};
-    for (const Command& c : list.commands) {
+    for (Command const& c : list.commands) {
         switch (c.kind) {
         case CommandKind::Clear: {
             const u32 word =
@@ -304,7 +304,7 @@ void Canvas::draw(const TargetList& list) {
     }
 }
 
-bool Canvas::savePng(const std::string& path) const {
+bool Canvas::savePng(std::string const& path) const {
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, CANVAS_W, CANVAS_H, 32, SDL_PIXELFORMAT_RGBA32);
     if (out == nullptr) {
@@ -312,7 +312,7 @@ bool Canvas::savePng(const std::string& path) const {
     }
     SDL_LockSurface(out);
     for (int y = 0; y < CANVAS_H; ++y) {
-        const u8* s = &rgba[size_t(y) * CANVAS_W * 4];
+        u8 const* s = &rgba[size_t(y) * CANVAS_W * 4];
         u8* d = static_cast<u8*>(out->pixels) + size_t(y) * out->pitch;
         for (int x = 0; x < CANVAS_W * 4; x += 4) {
             for (int k = 0; k < 3; ++k) {

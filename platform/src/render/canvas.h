@@ -19,12 +19,12 @@ constexpr int BOTTOM_Y = 240;
 class Canvas {
 public:
     Canvas();
-    void draw(const TargetList& list);
+    void draw(TargetList const& list);
     // R, G, B, A bytes, rows top first; starts transparent black.
-    const std::vector<u8>& pixels() const { return rgba; }
+    std::vector<u8> const& pixels() const { return rgba; }
     std::vector<u8>& pixels() { return rgba; }
     // PNG of the canvas composed over opaque black, as the window shows it.
-    bool savePng(const std::string& path) const;
+    bool savePng(std::string const& path) const;
 
 private:
     struct Bitmap {
@@ -34,14 +34,14 @@ private:
     struct Area {
         int x, y, w, h; // a screen's place on the canvas
     };
-    const Bitmap& glyph(u32 cp);
+    Bitmap const& glyph(u32 cp);
     // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
     // bitmap when there is none (icons): then the 25-point one is magnified.
-    const Bitmap& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
+    Bitmap const& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
     void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
-    void fill(const Area& area, const Command& c);
-    void image(const Area& area, const Command& c);
-    void text(const Area& area, const TargetList& list, const Command& c);
+    void fill(Area const& area, Command const& c);
+    void image(Area const& area, Command const& c);
+    void text(Area const& area, TargetList const& list, Command const& c);
 
     std::vector<u8> rgba;
     std::unordered_map<u32, Bitmap> glyphs;

@@ -12,7 +12,7 @@ using platform::SystemFont;
 
 // ---- sprite sheets and images ----
 
-C2D_SpriteSheet C2D_SpriteSheetLoad(const char* path) {
+C2D_SpriteSheet C2D_SpriteSheetLoad(char const* path) {
     std::shared_ptr<platform::SheetData> data = platform::loadSheet(path);
     if (!data) {
         return nullptr;
@@ -36,11 +36,11 @@ C2D_Image C2D_SpriteSheetGetImage(C2D_SpriteSheet sheet, size_t index) {
     if (sheet == nullptr || index >= sheet->data->images.size()) {
         return C2D_Image{nullptr, 0, 0, 0};
     }
-    const platform::SheetImage& image = sheet->data->images[index];
+    platform::SheetImage const& image = sheet->data->images[index];
     return C2D_Image{sheet, u32(index), image.width, image.height};
 }
 
-bool C2D_DrawImage(C2D_Image img, const C2D_DrawParams* params, const C2D_ImageTint* tint) {
+bool C2D_DrawImage(C2D_Image img, C2D_DrawParams const* params, C2D_ImageTint const* tint) {
     Device& device = Device::get();
     if (device.stopped() || params == nullptr) {
         return false;
@@ -48,7 +48,7 @@ bool C2D_DrawImage(C2D_Image img, const C2D_DrawParams* params, const C2D_ImageT
     return device.draw.image(img, *params, tint);
 }
 
-bool C2D_DrawImageAt(C2D_Image img, float x, float y, float depth, const C2D_ImageTint* tint,
+bool C2D_DrawImageAt(C2D_Image img, float x, float y, float depth, C2D_ImageTint const* tint,
                      float scaleX, float scaleY) {
     C2D_DrawParams params{};
     params.pos = {x, y, img.width * scaleX, img.height * scaleY};
@@ -101,7 +101,7 @@ size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf) {
     return buf == nullptr ? 0 : buf->glyphs;
 }
 
-const char* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, const char* str) {
+char const* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, char const* str) {
     if (text == nullptr) {
         return str;
     }
@@ -113,9 +113,9 @@ const char* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, const char* str) {
     text->begin = buf->entries.size();
     float pen = 0, widest = 0;
     u32 line = 0;
-    const char* p = str;
+    char const* p = str;
     while (*p != '\0') {
-        const char* at = p;
+        char const* at = p;
         u32 cp = platform::decodeUtf8(p);
         if (cp == '\n') {
             buf->entries.push_back({cp, pen, line});
@@ -138,9 +138,9 @@ const char* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, const char* str) {
     return p;
 }
 
-void C2D_TextOptimize(const C2D_Text*) {}
+void C2D_TextOptimize(C2D_Text const*) {}
 
-void C2D_TextGetDimensions(const C2D_Text* text, float scaleX, float scaleY, float* outWidth,
+void C2D_TextGetDimensions(C2D_Text const* text, float scaleX, float scaleY, float* outWidth,
                            float* outHeight) {
     float w = 0, h = 0;
     if (text != nullptr && text->buf != nullptr) {
@@ -155,7 +155,7 @@ void C2D_TextGetDimensions(const C2D_Text* text, float scaleX, float scaleY, flo
     }
 }
 
-void C2D_DrawText(const C2D_Text* text, u32 flags, float x, float y, float z, float scaleX,
+void C2D_DrawText(C2D_Text const* text, u32 flags, float x, float y, float z, float scaleX,
                   float scaleY, u32 color) {
     Device& device = Device::get();
     if (device.stopped() || text == nullptr) {

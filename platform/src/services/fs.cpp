@@ -20,20 +20,20 @@ namespace {
 
 constexpr FS_Archive SDMC_ARCHIVE = 0x5D;
 
-bool writes(const char* mode) {
+bool writes(char const* mode) {
     return std::strpbrk(mode, "wa+") != nullptr;
 }
 
-std::string archivePath(const FS_Path& path) {
+std::string archivePath(FS_Path const& path) {
     if (path.type == PATH_EMPTY || path.data == nullptr) {
         return "/";
     }
-    const char* s = static_cast<const char*>(path.data);
+    char const* s = static_cast<char const*>(path.data);
     return std::string(s, strnlen(s, path.size));
 }
 
 // The host path of a device path on the SD card, or empty with errno set.
-std::string writablePath(const char* path) {
+std::string writablePath(char const* path) {
     platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
     if (host.fs == DeviceFs::None) {
         errno = ENOENT;
@@ -48,11 +48,11 @@ std::string writablePath(const char* path) {
 
 } // namespace
 
-FS_Path fsMakePath(FS_PathType type, const void* path) {
+FS_Path fsMakePath(FS_PathType type, void const* path) {
     FS_Path out{type, 1, ""};
     if (type == PATH_ASCII && path != nullptr) {
         out.data = path;
-        out.size = u32(std::strlen(static_cast<const char*>(path)) + 1);
+        out.size = u32(std::strlen(static_cast<char const*>(path)) + 1);
     }
     return out;
 }
@@ -111,14 +111,14 @@ Result FSUSER_CloseArchive(FS_Archive archive) {
 }
 
 // The romfs folder is always readable; mounting only keeps the device's call order.
-Result romfsMount(const char*) {
+Result romfsMount(char const*) {
     return 0;
 }
-Result romfsUnmount(const char*) {
+Result romfsUnmount(char const*) {
     return 0;
 }
 
-FILE* devFopen(const char* path, const char* mode) {
+FILE* devFopen(char const* path, char const* mode) {
     if (path == nullptr || mode == nullptr) {
         errno = EINVAL;
         return nullptr;
@@ -135,7 +135,7 @@ FILE* devFopen(const char* path, const char* mode) {
     return std::fopen(host.path.c_str(), mode);
 }
 
-int devAccess(const char* path, int mode) {
+int devAccess(char const* path, int mode) {
     platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
     if (host.fs == DeviceFs::None) {
         errno = ENOENT;
@@ -148,7 +148,7 @@ int devAccess(const char* path, int mode) {
     return access(host.path.c_str(), mode);
 }
 
-DIR* devOpendir(const char* path) {
+DIR* devOpendir(char const* path) {
     platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
     if (host.fs == DeviceFs::None) {
         errno = ENOENT;
@@ -157,7 +157,7 @@ DIR* devOpendir(const char* path) {
     return opendir(host.path.c_str());
 }
 
-int devRename(const char* from, const char* to) {
+int devRename(char const* from, char const* to) {
     platform::HostPath a = Folders::get().resolve(from != nullptr ? from : "");
     platform::HostPath b = Folders::get().resolve(to != nullptr ? to : "");
     if (a.fs == DeviceFs::None || b.fs == DeviceFs::None) {
@@ -175,7 +175,7 @@ int devRename(const char* from, const char* to) {
     return std::rename(a.path.c_str(), b.path.c_str());
 }
 
-int devRemove(const char* path) {
+int devRemove(char const* path) {
     platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
     if (host.fs == DeviceFs::None) {
         errno = ENOENT;
@@ -188,7 +188,7 @@ int devRemove(const char* path) {
     return std::remove(host.path.c_str());
 }
 
-int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out) {
+int devReadFile(char const* path, size_t maxBytes, std::vector<char>& out) {
     out.clear();
     platform::HostPath host = Folders::get().resolve(path != nullptr ? path : "");
     if (host.fs == DeviceFs::None) {
@@ -203,7 +203,7 @@ int devReadFile(const char* path, size_t maxBytes, std::vector<char>& out) {
     return 0;
 }
 
-FILE* devFopenWrite(const char* path, const char* mode) {
+FILE* devFopenWrite(char const* path, char const* mode) {
     if (mode == nullptr || mode[0] != 'w') {
         errno = EINVAL;
         return nullptr;
@@ -251,7 +251,7 @@ int devSyncFile(FILE* file) {
     return fsync(fileno(file));
 }
 
-int devSyncDir(const char* path) {
+int devSyncDir(char const* path) {
     std::string host = writablePath(path);
     if (host.empty()) {
         return -1;
@@ -267,7 +267,7 @@ int devSyncDir(const char* path) {
     return result;
 }
 
-int devKeepAs(const char* from, const char* to) {
+int devKeepAs(char const* from, char const* to) {
     std::string a = writablePath(from);
     std::string b = writablePath(to);
     if (a.empty() || b.empty()) {

@@ -10,7 +10,7 @@ namespace {
 
 // Seen only by the thread that set it (the main thread, around a replayed game): the
 // records threads, which log while a replay plays, keep the real clock.
-thread_local const PlaybackSample* fed = nullptr;
+thread_local PlaybackSample const* fed = nullptr;
 
 } // namespace
 
@@ -34,10 +34,10 @@ void hidTouchRead(touchPosition* pos) {
     *pos = fed != nullptr ? fed->touch : Device::get().hid.touch;
 }
 
-void playbackSet(const PlaybackSample* sample) {
+void playbackSet(PlaybackSample const* sample) {
     fed = sample;
 }
 
-const PlaybackSample* playbackGet() {
+PlaybackSample const* playbackGet() {
     return fed;
 }

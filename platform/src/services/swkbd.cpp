@@ -32,7 +32,7 @@ void swkbdSetFeatures(SwkbdState* state, u32 features) {
     }
 }
 
-void swkbdSetInitialText(SwkbdState* state, const char* text) {
+void swkbdSetInitialText(SwkbdState* state, char const* text) {
     if (state == nullptr) {
         return;
     }

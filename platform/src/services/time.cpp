@@ -15,7 +15,7 @@ void svcSleepThread(s64 nanoseconds) {
 }
 
 u64 osGetTime() {
-    const PlaybackSample* fed = playbackGet();
+    PlaybackSample const* fed = playbackGet();
     if (fed != nullptr && fed->clockSet) {
         return fed->timeMs;
     }

@@ -17,7 +17,7 @@ constexpr Uint16 BLOCK_SAMPLES = 512;
 } // namespace
 
 void WindowAudio::callback(void* user, Uint8* stream, int len) {
-    const Feed* feed = static_cast<const Feed*>(user);
+    Feed const* feed = static_cast<Feed const*>(user);
     Mixer* mixer = feed->mixer.load(std::memory_order_acquire);
     if (mixer == nullptr) {
         std::memset(stream, 0, size_t(len));
@@ -52,8 +52,8 @@ void WindowAudio::start() {
         return;
     }
     SDL_PauseAudioDevice(device, 0);
-    const char* driver = SDL_GetCurrentAudioDriver();
-    const bool silent = driver != nullptr &&
+    char const* driver = SDL_GetCurrentAudioDriver();
+    bool const silent = driver != nullptr &&
                         (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
     output = silent ? AudioOutput::Silent : AudioOutput::Heard;
 }

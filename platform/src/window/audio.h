@@ -23,8 +23,8 @@ class WindowAudio {
 public:
     explicit WindowAudio(AudioSettings settings) : settings(std::move(settings)) {}
     ~WindowAudio() { shutdown(); }
-    WindowAudio(const WindowAudio&) = delete;
-    WindowAudio& operator=(const WindowAudio&) = delete;
+    WindowAudio(WindowAudio const&) = delete;
+    WindowAudio& operator=(WindowAudio const&) = delete;
 
     // Opens the device, playing silence: with the window, so that finding a device (which
     // can take a while) is over before the game starts.

@@ -49,8 +49,8 @@ constexpr int TRIGGER_THRESHOLD = 16000;
 
 u32 stick(SDL_GameController* pad, SDL_GameControllerAxis xAxis, SDL_GameControllerAxis yAxis,
           u32 right, u32 left, u32 up, u32 down) {
-    const int x = SDL_GameControllerGetAxis(pad, xAxis);
-    const int y = SDL_GameControllerGetAxis(pad, yAxis);
+    int const x = SDL_GameControllerGetAxis(pad, xAxis);
+    int const y = SDL_GameControllerGetAxis(pad, yAxis);
     u32 out = 0;
     if (x > STICK_DEADZONE) {
         out |= right;
@@ -73,7 +73,7 @@ float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
 
 u32 keyboardButtons(SDL_Scancode key) {
     u32 out = 0;
-    for (const KeyBinding& b : KEYBOARD) {
+    for (KeyBinding const& b : KEYBOARD) {
         if (b.key == key) {
             out |= b.buttons;
         }
@@ -83,9 +83,9 @@ u32 keyboardButtons(SDL_Scancode key) {
 
 u32 keyboardHeld() {
     int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
+    Uint8 const* state = SDL_GetKeyboardState(&count);
     u32 out = 0;
-    for (const KeyBinding& b : KEYBOARD) {
+    for (KeyBinding const& b : KEYBOARD) {
         if (b.key < count && state[b.key] != 0) {
             out |= b.buttons;
         }
@@ -151,7 +151,7 @@ bool isPointerTapKey(SDL_Scancode key) {
 
 void pointerFromKeyboard(PointerDrive& drive) {
     int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
+    Uint8 const* state = SDL_GetKeyboardState(&count);
     auto down = [&](SDL_Scancode k) { return k < count && state[k] != 0 ? 1 : 0; };
     drive.keyX += down(POINTER_RIGHT) - down(POINTER_LEFT);
     drive.keyY += down(POINTER_DOWN) - down(POINTER_UP);
@@ -159,8 +159,8 @@ void pointerFromKeyboard(PointerDrive& drive) {
 }
 
 void pointerFromController(SDL_GameController* pad, PointerDrive& drive) {
-    const float x = axis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
-    const float y = axis(pad, SDL_CONTROLLER_AXIS_RIGHTY);
+    float const x = axis(pad, SDL_CONTROLLER_AXIS_RIGHTX);
+    float const y = axis(pad, SDL_CONTROLLER_AXIS_RIGHTY);
     // The stick pushed furthest of all pads steers.
     if (std::hypot(x, y) > std::hypot(drive.stickX, drive.stickY)) {
         drive.stickX = x;

@@ -53,7 +53,7 @@ Command rect(float x, float y, float w, float h, u32 color) {
 }
 
 // A text centred in a box (or left-aligned at x when `left`).
-void label(TargetList& list, const std::string& s, float x, float y, float w, float h, float scale,
+void label(TargetList& list, std::string const& s, float x, float y, float w, float h, float scale,
            u32 color, bool left = false) {
     Command c;
     c.kind = CommandKind::Text;
@@ -69,7 +69,7 @@ void label(TargetList& list, const std::string& s, float x, float y, float w, fl
 
 } // namespace
 
-Keypad::Keypad(const SwkbdState& state)
+Keypad::Keypad(SwkbdState const& state)
     : entry(state.initialText),
       maxLength(state.maxTextLength > 0 ? size_t(state.maxTextLength) : 16),
       validation(state.validInput) {
@@ -103,7 +103,7 @@ Keypad::Outcome Keypad::confirm() {
 
 int Keypad::keyAt(int x, int y) {
     for (size_t i = 0; i < KEYS.size(); ++i) {
-        const Key& k = KEYS[i];
+        Key const& k = KEYS[i];
         if (x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h) {
             return int(i);
         }
@@ -115,7 +115,7 @@ Keypad::Outcome Keypad::press(int key) {
     if (key < 0 || size_t(key) >= KEYS.size()) {
         return Outcome::Open;
     }
-    const Key& k = KEYS[size_t(key)];
+    Key const& k = KEYS[size_t(key)];
     switch (k.kind) {
     case KeyKind::Digit:
         type(k.digit);
@@ -140,8 +140,8 @@ TargetList Keypad::view() const {
     label(list, entry, 22, 10, 0, 44, 1.0f, LABEL, true);
     label(list, std::to_string(entry.size()) + "/" + std::to_string(maxLength), 252, 10, 52, 44,
           0.5f, LABEL_OFF);
-    const bool eraseGlyph = SystemFont::get().has(0x232B);
-    for (const Key& k : KEYS) {
+    bool const eraseGlyph = SystemFont::get().has(0x232B);
+    for (Key const& k : KEYS) {
         u32 fill = KEY, text = LABEL;
         std::string caption(1, k.digit);
         float scale = 0.8f;

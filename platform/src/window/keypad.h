@@ -12,7 +12,7 @@ class Keypad {
 public:
     enum class Outcome { Open, Confirmed, Cancelled };
 
-    explicit Keypad(const SwkbdState& state);
+    explicit Keypad(SwkbdState const& state);
     void type(char digit);
     void erase();
     // Refused (stays open) while the entry fails the keyboard's validation.
@@ -22,7 +22,7 @@ public:
     // Presses a key (as keyAt gives it; -1 does nothing).
     Outcome press(int key);
     bool canConfirm() const;
-    const std::string& text() const { return entry; }
+    std::string const& text() const { return entry; }
     // The keypad as bottom-screen draw commands.
     TargetList view() const;
 

@@ -33,25 +33,25 @@ constexpr u32 OUTLINE = 0xFF000000, FILL = 0xFFFFFFFF; // as R G B A bytes in me
 
 } // namespace
 
-void Pointer::update(const PointerDrive& drive) {
+void Pointer::update(PointerDrive const& drive) {
     float dx = 0, dy = 0;
     if (drive.keyX != 0 || drive.keyY != 0) {
         ++keyScans;
-        const float speed = keyScans > KEY_FAST_AFTER ? KEY_FAST_SPEED : KEY_SPEED;
+        float const speed = keyScans > KEY_FAST_AFTER ? KEY_FAST_SPEED : KEY_SPEED;
         dx += float(drive.keyX) * speed;
         dy += float(drive.keyY) * speed;
     } else {
         keyScans = 0;
     }
-    const float length = std::hypot(drive.stickX, drive.stickY);
+    float const length = std::hypot(drive.stickX, drive.stickY);
     if (length > STICK_DEAD_ZONE) {
         // Past the dead zone the speed grows with the square of the push, for fine aim.
-        const float push = std::min(1.0f, (length - STICK_DEAD_ZONE) / (1 - STICK_DEAD_ZONE));
-        const float speed = STICK_SPEED * push * push;
+        float const push = std::min(1.0f, (length - STICK_DEAD_ZONE) / (1 - STICK_DEAD_ZONE));
+        float const speed = STICK_SPEED * push * push;
         dx += drive.stickX / length * speed;
         dy += drive.stickY / length * speed;
     }
-    const bool driven = dx != 0 || dy != 0 || drive.tap;
+    bool const driven = dx != 0 || dy != 0 || drive.tap;
     if (driven && !shown) {
         shown = true;
         changed = true;
@@ -59,8 +59,8 @@ void Pointer::update(const PointerDrive& drive) {
     if (!shown) {
         return;
     }
-    const float nx = std::clamp(px + dx, 0.0f, float(SCREEN_W - 1));
-    const float ny = std::clamp(py + dy, 0.0f, float(SCREEN_H - 1));
+    float const nx = std::clamp(px + dx, 0.0f, float(SCREEN_W - 1));
+    float const ny = std::clamp(py + dy, 0.0f, float(SCREEN_H - 1));
     changed = changed || u16(nx) != x() || u16(ny) != y();
     px = nx;
     py = ny;
@@ -74,7 +74,7 @@ void Pointer::hide() {
 }
 
 bool Pointer::takeChanged() {
-    const bool was = changed;
+    bool const was = changed;
     changed = false;
     return was;
 }
@@ -84,15 +84,15 @@ void Pointer::draw(std::vector<u8>& rgba, int width, int originX, int originY) {
     if (!shown || width <= 0) {
         return;
     }
-    const int height = int(rgba.size() / 4 / size_t(width));
+    int const height = int(rgba.size() / 4 / size_t(width));
     for (int row = 0; row < int(std::size(CURSOR)); ++row) {
-        const int py0 = originY + int(y()) + row;
+        int const py0 = originY + int(y()) + row;
         if (py0 >= std::min(height, originY + SCREEN_H)) {
             continue;
         }
         for (int col = 0; CURSOR[row][col] != '\0'; ++col) {
-            const char c = CURSOR[row][col];
-            const int px0 = originX + int(x()) + col;
+            char const c = CURSOR[row][col];
+            int const px0 = originX + int(x()) + col;
             if (c == ' ' || px0 >= std::min(width, originX + SCREEN_W)) {
                 continue;
             }

@@ -27,7 +27,7 @@ public:
     static constexpr float STICK_DEAD_ZONE = 0.25f;
 
     // One scan: moves, and shows the pointer when anything drives it.
-    void update(const PointerDrive& drive);
+    void update(PointerDrive const& drive);
     // The mouse was used: the pointer hides (and stops touching) until driven again.
     void hide();
     bool visible() const { return shown; }

@@ -15,13 +15,13 @@ u32 over(u32 channel, u32 alpha) {
 }
 
 // 32-bit pixels with 8-bit channels can be written directly.
-bool writable(const SDL_PixelFormat* f) {
+bool writable(SDL_PixelFormat const* f) {
     return f->BytesPerPixel == 4 && f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 &&
            f->Bloss == 0;
 }
 
-const u32* pixelAt(const u8* rgba, int x, int y) {
-    return reinterpret_cast<const u32*>(rgba + (size_t(y) * CANVAS_W + size_t(x)) * 4);
+u32 const* pixelAt(u8 const* rgba, int x, int y) {
+    return reinterpret_cast<u32 const*>(rgba + (size_t(y) * CANVAS_W + size_t(x)) * 4);
 }
 
 } // namespace
@@ -38,9 +38,9 @@ Placement placeCanvas(int outW, int outH) {
     Placement p;
     outW = std::max(outW, 1);
     outH = std::max(outH, 1);
-    const float fit = std::min(float(outW) / CANVAS_W, float(outH) / CANVAS_H);
+    float const fit = std::min(float(outW) / CANVAS_W, float(outH) / CANVAS_H);
     if (fit >= 1) {
-        const int s = int(fit);
+        int const s = int(fit);
         p.w = CANVAS_W * s;
         p.h = CANVAS_H * s;
     } else {
@@ -77,7 +77,7 @@ void Presenter::layout(int outW, int outH) {
     for (int i = 0; i < place.h; ++i) {
         rowOf[size_t(i)] = std::clamp(place.canvasY(float(place.y + i) + 0.5f), 0, CANVAS_H - 1);
     }
-    auto starts = [](const std::vector<int>& of, int n, std::vector<int>& start) {
+    auto starts = [](std::vector<int> const& of, int n, std::vector<int>& start) {
         start.assign(size_t(n) + 1, int(of.size()));
         for (size_t i = of.size(); i-- > 0;) {
             start[size_t(of[i])] = int(i);
@@ -116,11 +116,11 @@ SDL_Surface* Presenter::target() {
     return standIn != nullptr ? standIn : s;
 }
 
-void Presenter::diff(const Canvas& canvas, int rowBegin, int rowEnd) {
-    const u8* now = canvas.pixels().data();
+void Presenter::diff(Canvas const& canvas, int rowBegin, int rowEnd) {
+    u8 const* now = canvas.pixels().data();
     const size_t rowBytes = size_t(CANVAS_W) * 4;
     for (int y = std::max(rowBegin, 0); y < std::min(rowEnd, CANVAS_H); ++y) {
-        const u8* a = now + size_t(y) * rowBytes;
+        u8 const* a = now + size_t(y) * rowBytes;
         u8* b = shown.data() + size_t(y) * rowBytes;
         if (std::memcmp(a, b, rowBytes) == 0) {
             continue;
@@ -145,18 +145,18 @@ void Presenter::diff(const Canvas& canvas, int rowBegin, int rowEnd) {
     }
 }
 
-void Presenter::scale(const Canvas& canvas, const Band& band, SDL_Surface* into) {
-    const SDL_PixelFormat* f = into->format;
-    const int ox0 = colStart[size_t(band.col0)], ox1 = colStart[size_t(band.col1)];
-    const int oy0 = rowStart[size_t(band.row0)], oy1 = rowStart[size_t(band.row1)];
+void Presenter::scale(Canvas const& canvas, Band const& band, SDL_Surface* into) {
+    SDL_PixelFormat const* f = into->format;
+    int const ox0 = colStart[size_t(band.col0)], ox1 = colStart[size_t(band.col1)];
+    int const oy0 = rowStart[size_t(band.row0)], oy1 = rowStart[size_t(band.row1)];
     const size_t bytes = size_t(ox1 - ox0) * 4;
     auto* base = static_cast<u8*>(into->pixels);
-    const u32* previous = nullptr;
+    u32 const* previous = nullptr;
     int previousRow = -1;
     for (int oy = oy0; oy < oy1; ++oy) {
         auto* out = reinterpret_cast<u32*>(base + size_t(place.y + oy) * size_t(into->pitch)) +
                     place.x + ox0;
-        const int sy = rowOf[size_t(oy)];
+        int const sy = rowOf[size_t(oy)];
         if (sy == previousRow) {
             std::memcpy(out, previous, bytes);
             continue;
@@ -166,7 +166,7 @@ void Presenter::scale(const Canvas& canvas, const Band& band, SDL_Surface* into)
         for (int ox = ox0; ox < ox1; ++ox) {
             if (colOf[size_t(ox)] != sx) {
                 sx = colOf[size_t(ox)];
-                const u32* p = pixelAt(canvas.pixels().data(), sx, sy);
+                u32 const* p = pixelAt(canvas.pixels().data(), sx, sy);
                 u8 c[4];
                 std::memcpy(c, p, 4);
                 value = (over(c[0], c[3]) << f->Rshift) | (over(c[1], c[3]) << f->Gshift) |
@@ -179,7 +179,7 @@ void Presenter::scale(const Canvas& canvas, const Band& band, SDL_Surface* into)
     }
 }
 
-bool Presenter::present(const Canvas& canvas, int rowBegin, int rowEnd) {
+bool Presenter::present(Canvas const& canvas, int rowBegin, int rowEnd) {
     SDL_Surface* into = target();
     if (into == nullptr) {
         return false;
@@ -199,9 +199,9 @@ bool Presenter::present(const Canvas& canvas, int rowBegin, int rowEnd) {
         return false;
     }
     for (size_t i = 0; i < bandCount; ++i) {
-        const Band& b = bands[i];
+        Band const& b = bands[i];
         scale(canvas, b, into);
-        const int ox0 = colStart[size_t(b.col0)], oy0 = rowStart[size_t(b.row0)];
+        int const ox0 = colStart[size_t(b.col0)], oy0 = rowStart[size_t(b.row0)];
         rects[i] = SDL_Rect{place.x + ox0, place.y + oy0, colStart[size_t(b.col1)] - ox0,
                             rowStart[size_t(b.row1)] - oy0};
     }
@@ -214,7 +214,7 @@ bool Presenter::present(const Canvas& canvas, int rowBegin, int rowEnd) {
             SDL_BlitSurface(standIn, &r, surface, &r);
         }
     }
-    const int sent = whole ? SDL_UpdateWindowSurface(window)
+    int const sent = whole ? SDL_UpdateWindowSurface(window)
                            : SDL_UpdateWindowSurfaceRects(window, rects.data(), int(bandCount));
     whole = false;
     return sent == 0;

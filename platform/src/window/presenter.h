@@ -28,12 +28,12 @@ class Presenter {
 public:
     explicit Presenter(SDL_Window* window) : window(window) {}
     ~Presenter();
-    Presenter(const Presenter&) = delete;
-    Presenter& operator=(const Presenter&) = delete;
+    Presenter(Presenter const&) = delete;
+    Presenter& operator=(Presenter const&) = delete;
 
     // Shows canvas rows [rowBegin, rowEnd) where they differ from what the window shows.
     // False when the window has no surface to draw into.
-    bool present(const Canvas& canvas, int rowBegin = 0, int rowEnd = CANVAS_H);
+    bool present(Canvas const& canvas, int rowBegin = 0, int rowEnd = CANVAS_H);
     // The window lost its pixels or changed size: the next present redraws everything.
     void invalidate() { whole = true; }
     // The placement of the last present (or of the window's size before the first).
@@ -47,9 +47,9 @@ private:
 
     SDL_Surface* target(); // the surface scaled into (the window's, or a 32-bit stand-in)
     void layout(int outW, int outH);
-    void scale(const Canvas& canvas, const Band& band, SDL_Surface* into);
+    void scale(Canvas const& canvas, Band const& band, SDL_Surface* into);
     // Adds the canvas rows that changed to the bands and remembers them as shown.
-    void diff(const Canvas& canvas, int rowBegin, int rowEnd);
+    void diff(Canvas const& canvas, int rowBegin, int rowEnd);
 
     SDL_Window* window;
     SDL_Surface* surface = nullptr; // the window's surface at the last present

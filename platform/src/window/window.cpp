@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "core/device.h"
+#include "core/sheet.h"
 #include "core/ticks.h"
+#include "host/prefs.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
-#include "core/sheet.h"
-#include "host/prefs.h"
 #include "render/canvas.h"
 #include "window/keymap.h"
 #include "window/keypad.h"
@@ -52,7 +52,7 @@ int fittingScale() {
 
 class WindowBackend : public Backend {
 public:
-    WindowBackend(const WindowConfig& config, u64 wallMsAtStart, AudioSettings audio)
+    WindowBackend(WindowConfig const& config, u64 wallMsAtStart, AudioSettings audio)
         : wallStart(wallMsAtStart), config(config), audio(std::move(audio)) {}
     ~WindowBackend() override { close(); }
     bool open(std::string& error);
@@ -62,8 +62,8 @@ public:
     void sleep(s64 ns) override;
     u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
     bool running() override { return !closed; }
-    void frameEnd(const Frame& frame, long number) override;
-    KeyboardAnswer keyboard(const SwkbdState& state) override;
+    void frameEnd(Frame const& frame, long number) override;
+    KeyboardAnswer keyboard(SwkbdState const& state) override;
     void close() override;
     AudioOutput openAudio(Mixer& mixer) override { return audio.open(mixer); }
     void closeAudio() override { audio.close(); }
@@ -77,7 +77,7 @@ private:
     void toggleFullscreen();
     void setIcon();
     void remember();
-    void handle(const SDL_Event& e);
+    void handle(SDL_Event const& e);
     void present(int rowBegin = 0, int rowEnd = CANVAS_H);
     void pace();
     // Window coordinates to a bottom-screen pixel; false off the bottom screen.
@@ -111,7 +111,7 @@ private:
 };
 
 bool WindowBackend::open(std::string& error) {
-    const char* driver = SDL_GetCurrentVideoDriver();
+    char const* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string(driver) == "x11") {
         // X11 takes the surface through shared memory; left alone, SDL would put a GPU
         // renderer (and its driver's libraries) behind it.
@@ -120,8 +120,8 @@ bool WindowBackend::open(std::string& error) {
     // Hidden until the first picture is ready: one map, and never an empty window.
     // A scale asked for on the command line, else the remembered one while it still fits,
     // else the largest that fits.
-    const bool remembered = !config.prefsPath.empty() && prefs.load(config.prefsPath);
-    const int fit = fittingScale();
+    bool const remembered = !config.prefsPath.empty() && prefs.load(config.prefsPath);
+    int const fit = fittingScale();
     scale =
         config.scale > 0 ? config.scale : std::min(prefs.getInt("scale", 1, MAX_SCALE, fit), fit);
     fullscreen = remembered && prefs.getInt("fullscreen", 0, 1, 0) == 1;
@@ -209,7 +209,7 @@ void WindowBackend::close() {
 }
 
 u64 WindowBackend::ticks() const {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
     return nsToTicks(u64(ns.count()));
 }
 
@@ -219,14 +219,14 @@ void WindowBackend::sleep(s64 ns) {
     }
 }
 
-void WindowBackend::handle(const SDL_Event& e) {
+void WindowBackend::handle(SDL_Event const& e) {
     switch (e.type) {
     case SDL_QUIT:
         closed = true;
         break;
     case SDL_KEYDOWN: {
         const SDL_Scancode key = e.key.keysym.scancode;
-        const bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+        bool const enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
         if (key == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
             if (e.key.repeat == 0) {
                 toggleFullscreen();
@@ -356,9 +356,9 @@ bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
     SDL_GetWindowSizeInPixels(window, &ow, &oh);
     const Placement p = presenter->placement();
     // The centre of the window pixel under the pointer, in output pixels.
-    const int cx = p.canvasX((float(wx) + 0.5f) * float(ow) / float(std::max(ww, 1)));
-    const int cy = p.canvasY((float(wy) + 0.5f) * float(oh) / float(std::max(wh, 1)));
-    const int bx = cx - BOTTOM_X, by = cy - BOTTOM_Y;
+    int const cx = p.canvasX((float(wx) + 0.5f) * float(ow) / float(std::max(ww, 1)));
+    int const cy = p.canvasY((float(wy) + 0.5f) * float(oh) / float(std::max(wh, 1)));
+    int const bx = cx - BOTTOM_X, by = cy - BOTTOM_Y;
     if (bx < 0 || by < 0 || bx >= 320 || by >= 240) {
         return false;
     }
@@ -377,7 +377,7 @@ void WindowBackend::present(int rowBegin, int rowEnd) {
         presenter->invalidate();
     }
     // The pointer goes over the picture only, never into the game's frame.
-    const bool pointed = pointer.visible();
+    bool const pointed = pointer.visible();
     if (pointed) {
         pointer.draw(canvas.pixels(), CANVAS_W, BOTTOM_X, BOTTOM_Y);
         rowEnd = CANVAS_H;
@@ -390,7 +390,7 @@ void WindowBackend::present(int rowBegin, int rowEnd) {
 }
 
 void WindowBackend::pace() {
-    const auto now = Clock::now();
+    auto const now = Clock::now();
     deadline += FRAME;
     if (deadline + FRAME < now || deadline > now + 2 * FRAME) {
         deadline = now; // fell behind (or the first frame): start over from here
@@ -399,7 +399,7 @@ void WindowBackend::pace() {
     std::this_thread::sleep_until(deadline);
 }
 
-void WindowBackend::frameEnd(const Frame& frame, long) {
+void WindowBackend::frameEnd(Frame const& frame, long) {
     if (window == nullptr) {
         return;
     }
@@ -428,7 +428,7 @@ void WindowBackend::frameEnd(const Frame& frame, long) {
     pace();
 }
 
-KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
+KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     if (window == nullptr || closed) {
         return {};
     }
@@ -460,7 +460,7 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
                 outcome = Keypad::Outcome::Cancelled;
                 break;
             case SDL_TEXTINPUT:
-                for (const char* c = e.text.text; *c != '\0'; ++c) {
+                for (char const* c = e.text.text; *c != '\0'; ++c) {
                     pad.type(*c);
                 }
                 changed = true;
@@ -493,7 +493,7 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
                 // A tap counts on release, on the key where it started.
                 if (e.button.button == SDL_BUTTON_LEFT && pressedOnPad &&
                     toTouch(e.button.x, e.button.y, x, y)) {
-                    const int key = Keypad::keyAt(x, y);
+                    int const key = Keypad::keyAt(x, y);
                     if (key == Keypad::keyAt(downX, downY)) {
                         outcome = pad.press(key);
                     }
@@ -533,7 +533,7 @@ KeyboardAnswer WindowBackend::keyboard(const SwkbdState& state) {
 
 } // namespace
 
-std::unique_ptr<Backend> makeWindowBackend(const WindowConfig& config, u64 wallMsAtStart,
+std::unique_ptr<Backend> makeWindowBackend(WindowConfig const& config, u64 wallMsAtStart,
                                            std::string& error, AudioSettings audio) {
     auto backend = std::make_unique<WindowBackend>(config, wallMsAtStart, std::move(audio));
     if (!backend->open(error)) {

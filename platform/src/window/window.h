@@ -17,7 +17,7 @@ struct WindowConfig {
 // Opens the window (needs SDL's video and game controller subsystems). Null with `error`
 // set when no window can be opened. Closing it writes the scale and fullscreen state to
 // the preferences file. `audio`: the sound's volume and mute.
-std::unique_ptr<Backend> makeWindowBackend(const WindowConfig& config, u64 wallMsAtStart,
+std::unique_ptr<Backend> makeWindowBackend(WindowConfig const& config, u64 wallMsAtStart,
                                            std::string& error, AudioSettings audio = {});
 
 } // namespace platform

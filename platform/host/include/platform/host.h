@@ -42,39 +42,39 @@ std::string helpText();
 // Sets up the layer for a run: folders (the SD folder is created), the input script,
 // the window or the headless canvas, SIGINT/SIGTERM. Returns false (with a one-line
 // message on stderr) on a bad input script or when no window can be opened.
-bool init(const Options& options);
+bool init(Options const& options);
 // Ends the run: closes the window. Afterwards drawing calls do nothing and file calls
 // keep working (the game's statics are destroyed after this). Safe to call twice.
 void shutdown();
 
 // The game's replay check for --verify-replay: the file's bytes and its name; returns the
 // exit status.
-using VerifyEntry = int (*)(const char* data, size_t size, const char* name);
+using VerifyEntry = int (*)(char const* data, size_t size, char const* name);
 
 // The whole host: parses argv, sets up the layer, runs entry() (the game), shuts down.
 // Returns the process exit status: the game's own, or 2 for bad options or scripts.
 // `version` is what --version prints after "blokfal ". With --verify-replay it runs
 // `verify` instead, on an SD folder of its own that is removed afterwards.
-int main(int argc, char** argv, const char* version, int (*entry)(), VerifyEntry verify = nullptr);
+int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry verify = nullptr);
 
 // ---- hooks for in-process tests (headless only) ----
 
 // Headless set-up with the given folders and no script; virtual clock at 0, osGetTime
 // at clockMs, local time in UTC; aptMainLoop stays true. May be called again to start over.
-void initForTest(const std::string& sdmc, const std::string& romfs, u64 clockMs = 0);
+void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs = 0);
 // As initForTest, but each frame's lists are drawn onto the canvas at its end, both
 // screens in full, as the window would (for benchmarks of whole frames).
-void initForBenchmark(const std::string& sdmc, const std::string& romfs);
+void initForBenchmark(std::string const& sdmc, std::string const& romfs);
 // What hidScanInput latches from the next scan on (until the next call): held buttons
 // and an optional touch (KEY_TOUCH is added while touched).
 void setNextScan(u32 held, bool touched = false, u16 x = 0, u16 y = 0);
 // Queues an answer for a software keyboard (answers are used in order); `cancel` closes
 // it without text. With none queued the keyboard is cancelled.
-void pushKeyboardAnswer(const std::string& text, bool cancel = false);
+void pushKeyboardAnswer(std::string const& text, bool cancel = false);
 
 // PNG of both screens (400x480, as --screenshot writes it) as they stand after the most
 // recently ended frame. False when it cannot be written.
-bool writeScreenshot(const std::string& path);
+bool writeScreenshot(std::string const& path);
 
 // The draw log lines of the most recently ended frame, in render order.
 std::vector<std::string> lastFrameLog();
@@ -85,7 +85,7 @@ std::vector<std::string> soundsStarted();
 
 // Reads of this device path (devReadFile) wait until releaseFileReads(), like storage
 // that stalls.
-void holdFileReads(const std::string& devicePath);
+void holdFileReads(std::string const& devicePath);
 void releaseFileReads();
 
 // ---- hooks for in-process tests of the window ----
