@@ -431,10 +431,10 @@ TEST_F(HostWindow, PlaysAGameWithSoundOnTheDummyDriver) {
         silent += e.message.find("runs silently") != std::string::npos;
     }
     EXPECT_EQ(silent, 1);
-    // The volume given and the mute key are remembered, with the window's scale and
-    // fullscreen state; the unknown key is kept.
+    // The volume given and the mute key are remembered, with the window's scale, layout
+    // and fullscreen state; the unknown key is kept.
     EXPECT_EQ(testsupport::readFile(home / "host.cfg"),
-              "colour=blue\nvolume=40\nmuted=1\nscale=1\nfullscreen=0\n");
+              "colour=blue\nvolume=40\nmuted=1\nscale=1\nlayout=stacked\nfullscreen=0\n");
 }
 
 } // namespace

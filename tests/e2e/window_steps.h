@@ -24,10 +24,11 @@ using Step = std::function<bool(long scan)>;
 
 class WindowRun : public ::testing::Test {
 protected:
-    // Starts an X server of width × height and the host's window on it with `options`
-    // (the SD folder and the build's romfs are filled in).
-    void start(int width, int height, host::Options options = {}) {
-        server = std::make_unique<testsupport::XServer>(width, height);
+    // Starts an X server of width × height (with a window manager unless told otherwise)
+    // and the host's window on it with `options` (the SD folder and the build's romfs are
+    // filled in).
+    void start(int width, int height, host::Options options = {}, bool windowManager = true) {
+        server = std::make_unique<testsupport::XServer>(width, height, windowManager);
         ASSERT_TRUE(server->ok()) << server->error();
         setenv("DISPLAY", server->display().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");

@@ -96,6 +96,17 @@ int Prefs::getInt(std::string const& key, int min, int max, int fallback) const 
     return v;
 }
 
+std::vector<std::pair<std::string, std::string>> Prefs::entries(std::string const& prefix) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::string const& line : lines) {
+        const std::string key = keyOf(line);
+        if (!key.empty() && key.starts_with(prefix)) {
+            out.emplace_back(key.substr(prefix.size()), line.substr(key.size() + 1));
+        }
+    }
+    return out;
+}
+
 void Prefs::set(std::string const& key, std::string const& value) {
     for (std::string& line : lines) {
         if (keyOf(line) == key) {

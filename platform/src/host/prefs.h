@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -23,6 +24,9 @@ public:
     std::string get(std::string const& key, std::string const& fallback = "") const;
     // A whole number from `min` to `max`; `fallback` when absent or not one.
     int getInt(std::string const& key, int min, int max, int fallback) const;
+    // Every entry whose key starts with `prefix`, in file order: the rest of the key and
+    // the value.
+    std::vector<std::pair<std::string, std::string>> entries(std::string const& prefix) const;
     // Sets `key` (its line keeps its place; a new key goes last).
     void set(std::string const& key, std::string const& value);
 

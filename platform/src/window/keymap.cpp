@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "headless/script.h"
+#include "host/prefs.h"
 #include "platform/hid.h"
 
 namespace platform {
@@ -36,6 +38,9 @@ constexpr KeyBinding KEYBOARD[] = {
     {SDL_SCANCODE_BACKSPACE, KEY_B},
     {SDL_SCANCODE_TAB, KEY_SELECT},
 };
+
+// host.cfg's lines for the keyboard map: "key.Space=CPAD_UP".
+constexpr char const* KEY_PREFIX = "key.";
 
 // The pointer's keys: none of them stands for a device button, so no game action loses
 // its key.
@@ -71,23 +76,56 @@ float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
 
 } // namespace
 
-u32 keyboardButtons(SDL_Scancode key) {
-    u32 out = 0;
+KeyMap::KeyMap() {
     for (KeyBinding const& b : KEYBOARD) {
-        if (b.key == key) {
-            out |= b.buttons;
-        }
+        map[size_t(b.key)] |= b.buttons;
     }
-    return out;
 }
 
-u32 keyboardHeld() {
+std::vector<std::string> KeyMap::configure(host::Prefs const& prefs) {
+    std::vector<std::string> problems;
+    for (auto const& [name, value] : prefs.entries(KEY_PREFIX)) {
+        const std::string line = std::string(KEY_PREFIX) + name + "=" + value;
+        const SDL_Scancode key = SDL_GetScancodeFromName(name.c_str());
+        if (key == SDL_SCANCODE_UNKNOWN) {
+            problems.push_back(line + ": no key is called \"" + name + "\"");
+            continue;
+        }
+        u32 bits = 0;
+        bool ok = true;
+        size_t start = 0;
+        while (ok && start <= value.size()) {
+            size_t end = value.find_first_of(" +", start);
+            end = end == std::string::npos ? value.size() : end;
+            const std::string word = value.substr(start, end - start);
+            if (!word.empty()) {
+                const u32 b = buttonByName(word);
+                ok = b != 0;
+                if (!ok) {
+                    problems.push_back(line + ": no button is called \"" + word + "\"");
+                }
+                bits |= b;
+            }
+            start = end + 1;
+        }
+        if (ok) {
+            map[size_t(key)] = bits;
+        }
+    }
+    return problems;
+}
+
+u32 KeyMap::buttons(SDL_Scancode key) const {
+    return key >= 0 && size_t(key) < map.size() ? map[size_t(key)] : 0;
+}
+
+u32 KeyMap::held() const {
     int count = 0;
     Uint8 const* state = SDL_GetKeyboardState(&count);
     u32 out = 0;
-    for (KeyBinding const& b : KEYBOARD) {
-        if (b.key < count && state[b.key] != 0) {
-            out |= b.buttons;
+    for (int k = 0; k < count && size_t(k) < map.size(); ++k) {
+        if (state[k] != 0) {
+            out |= map[size_t(k)];
         }
     }
     return out;
@@ -143,6 +181,14 @@ u32 controllerHeld(SDL_GameController* pad) {
     out |= stick(pad, SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY, KEY_CSTICK_RIGHT,
                  KEY_CSTICK_LEFT, KEY_CSTICK_UP, KEY_CSTICK_DOWN);
     return out;
+}
+
+bool isLayoutCombination(SDL_GameController* pad, SDL_GameControllerButton pressed) {
+    auto held = [pad](SDL_GameControllerButton b) {
+        return SDL_GameControllerGetButton(pad, b) != 0;
+    };
+    return (pressed == SDL_CONTROLLER_BUTTON_LEFTSTICK && held(SDL_CONTROLLER_BUTTON_RIGHTSTICK)) ||
+           (pressed == SDL_CONTROLLER_BUTTON_RIGHTSTICK && held(SDL_CONTROLLER_BUTTON_LEFTSTICK));
 }
 
 bool isPointerTapKey(SDL_Scancode key) {

@@ -1,22 +1,52 @@
-// The default keyboard map and the game controller map of the windowed backend.
+// The keyboard map (the default one, changed by the player's lines in host.cfg) and the
+// game controller map of the windowed backend.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 #include "window/pointer.h"
 
+namespace host {
+class Prefs;
+}
+
 namespace platform {
 
-// Buttons a key stands for (0 for none). Keys by position (scancodes), so the layout
-// keeps its shape on other keyboard layouts.
-u32 keyboardButtons(SDL_Scancode key);
-// Buttons held on the keyboard right now.
-u32 keyboardHeld();
-// Buttons a controller button stands for, by Nintendo positions.
+// Which buttons each key stands for. Keys by position (scancodes), so the layout keeps its
+// shape on other keyboard layouts.
+class KeyMap {
+public:
+    KeyMap(); // the default map, the one --help lists
+
+    // Applies the "key.NAME=BUTTON..." lines: the key (by SDL's name for it, "Space",
+    // "Return", "Up", "Z", "Keypad Enter") then stands for those buttons alone (the
+    // input script's names, separated by spaces or '+'), or for none with an empty value.
+    // Returns one message for each line it could not use; those keys keep their buttons.
+    std::vector<std::string> configure(host::Prefs const& prefs);
+
+    // Buttons a key stands for (0 for none).
+    u32 buttons(SDL_Scancode key) const;
+    // Buttons held on the keyboard right now.
+    u32 held() const;
+
+private:
+    std::array<u32, SDL_NUM_SCANCODES> map{};
+};
+
+// Buttons a controller button stands for, by its position on the pad (the right face
+// button is A, the bottom one B, the top one X, the left one Y).
 u32 controllerButtons(SDL_GameControllerButton button);
 // Buttons held on a controller right now: buttons, triggers and both sticks.
 u32 controllerHeld(SDL_GameController* pad);
+
+// Both sticks clicked at once on a controller cycle the window's layouts (as F10 does):
+// true when `pressed` completes that on `pad`.
+bool isLayoutCombination(SDL_GameController* pad, SDL_GameControllerButton pressed);
 
 // The pointer: I J K L move it, U taps; on a controller the right stick moves it and a
 // click of that stick taps.

@@ -1,5 +1,6 @@
 // Showing the canvas in the window without a GPU: scaled on the CPU into the window's own
-// surface (X11 shared memory, or whatever SDL offers), sending only what changed.
+// surface (X11 shared memory, or whatever SDL offers) in the current layout at the largest
+// scale that fits, sending only what changed.
 #pragma once
 
 #include <SDL.h>
@@ -8,21 +9,10 @@
 #include <vector>
 
 #include "render/canvas.h"
+#include "window/arrangement.h"
+#include "window/scaler.h"
 
 namespace platform {
-
-// Where the canvas sits in the window's output pixels.
-struct Placement {
-    int x = 0, y = 0, w = CANVAS_W, h = CANVAS_H;
-    // Canvas column or row under an output coordinate (nearest, pixel centres); may lie
-    // outside the canvas.
-    int canvasX(float ox) const;
-    int canvasY(float oy) const;
-};
-
-// The largest whole scale that fits the output, centred; a fraction only when the
-// output is smaller than the canvas itself.
-Placement placeCanvas(int outW, int outH);
 
 class Presenter {
 public:
@@ -36,8 +26,10 @@ public:
     bool present(Canvas const& canvas, int rowBegin = 0, int rowEnd = CANVAS_H);
     // The window lost its pixels or changed size: the next present redraws everything.
     void invalidate() { whole = true; }
-    // The placement of the last present (or of the window's size before the first).
-    Placement placement() const;
+    // The layout the next present shows (redrawing everything when it changes).
+    void setLayout(Layout layout);
+    // Where the screens are at the last present (or at the window's size before the first).
+    Arrangement arrangement() const;
 
 private:
     struct Band {
@@ -47,7 +39,6 @@ private:
 
     SDL_Surface* target(); // the surface scaled into (the window's, or a 32-bit stand-in)
     void layout(int outW, int outH);
-    void scale(Canvas const& canvas, Band const& band, SDL_Surface* into);
     // Adds the canvas rows that changed to the bands and remembers them as shown.
     void diff(Canvas const& canvas, int rowBegin, int rowEnd);
 
@@ -55,14 +46,15 @@ private:
     SDL_Surface* surface = nullptr; // the window's surface at the last present
     int surfaceW = 0, surfaceH = 0;
     SDL_Surface* standIn = nullptr; // 32-bit copy when the window's pixels are not
-    Placement place;
+    Layout shownLayout = Layout::Stacked;
+    Arrangement arranged;
+    std::array<Scaler, 2> scalers; // one for each view of the arrangement
     bool whole = true;
     std::vector<u8> shown = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4, 0);
-    std::vector<int> colOf, rowOf;       // output column/row -> canvas column/row
-    std::vector<int> colStart, rowStart; // canvas column/row -> first output one
     std::array<Band, MAX_BANDS> bands{};
     size_t bandCount = 0;
-    std::array<SDL_Rect, MAX_BANDS> rects{};
+    std::array<SDL_Rect, MAX_BANDS * 2> rects{}; // each band in each view
+    size_t rectCount = 0;
 };
 
 } // namespace platform

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -22,6 +24,7 @@
 #include "window/keypad.h"
 #include "window/pointer.h"
 #include "window/presenter.h"
+#include "window/windowmanager.h"
 
 namespace platform {
 
@@ -32,22 +35,42 @@ constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
 
 // Room left for the window's frame and title bar, which are not known before it opens.
 constexpr int FRAME_W = 16, FRAME_H = 48;
-constexpr int MAX_SCALE = 8;
+constexpr double MAX_SCALE = 8;
 constexpr int SETTLE_FRAMES = 10;
 
-// The largest whole scale at which the window, frame included, fits the usable area of
-// the display it opens on (1 when even that does not fit).
-int fittingScale() {
+// The largest scale at which a window of the layout, frame included, fits the usable area
+// of the display it opens on (the layout's smallest when even that does not fit).
+double windowFit(Layout layout) {
     SDL_Rect usable{0, 0, CANVAS_W, CANVAS_H};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
+        return std::max(1.0, smallestScale(layout));
     }
-    int scale = 1;
-    while (scale < MAX_SCALE && CANVAS_W * (scale + 1) + FRAME_W <= usable.w &&
-           CANVAS_H * (scale + 1) + FRAME_H <= usable.h) {
-        ++scale;
+    return std::clamp(fittingScale(layout, usable.w - FRAME_W, usable.h - FRAME_H),
+                      smallestScale(layout), MAX_SCALE);
+}
+
+// A scale in host.cfg: at most two decimals, none for a whole one.
+std::string scaleText(double scale) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", scale);
+    std::string out = text;
+    while (out.back() == '0') {
+        out.pop_back();
     }
-    return scale;
+    if (out.back() == '.') {
+        out.pop_back();
+    }
+    return out;
+}
+
+double scaleFrom(std::string const& text, double fallback) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !(v >= 0.5) ||
+        v > MAX_SCALE) {
+        return fallback;
+    }
+    return v;
 }
 
 class WindowBackend : public Backend {
@@ -75,6 +98,16 @@ public:
 
 private:
     void toggleFullscreen();
+    // Fullscreen by the window manager, or a borderless window of the screen's size where
+    // none runs; false when neither could be shown.
+    bool enterFullscreen();
+    void leaveFullscreen();
+    void cycleLayout();
+    // The window at the player's scale, or the largest that fits the screen if smaller,
+    // centred on it.
+    void fitWindow();
+    // A window resized by the player sets the scale.
+    void takeWindowScale();
     void setIcon();
     void remember();
     void handle(SDL_Event const& e);
@@ -87,8 +120,11 @@ private:
     const u64 wallStart;
     const WindowConfig config;
     host::Prefs prefs;
-    int scale = 1; // of the window when not fullscreen
+    double scale = 1;           // the player's, for the window when not fullscreen
+    int askedW = 0, askedH = 0; // the window size last set for it
+    Layout layout = Layout::Stacked;
     bool fullscreen = false;
+    bool borderless = false; // fullscreen as a borderless window (no window manager)
     SDL_Window* window = nullptr;
     std::unique_ptr<Presenter> presenter;
     Canvas canvas;
@@ -100,6 +136,7 @@ private:
     int settling = 0;
     Clock::time_point deadline{};
 
+    KeyMap keys; // the default one with host.cfg's lines
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     u32 pressedSinceScan = 0; // quick taps between two scans still count once
     u32 suppressed = 0;       // keys that closed the keypad, ignored until released
@@ -118,28 +155,50 @@ bool WindowBackend::open(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Hidden until the first picture is ready: one map, and never an empty window.
-    // A scale asked for on the command line, else the remembered one while it still fits,
-    // else the largest that fits.
+    // A scale asked for on the command line while it fits, else the remembered one while
+    // it still fits, else the largest that fits.
     bool const remembered = !config.prefsPath.empty() && prefs.load(config.prefsPath);
-    int const fit = fittingScale();
-    scale =
-        config.scale > 0 ? config.scale : std::min(prefs.getInt("scale", 1, MAX_SCALE, fit), fit);
-    fullscreen = remembered && prefs.getInt("fullscreen", 0, 1, 0) == 1;
-    window = SDL_CreateWindow("Blokfal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              CANVAS_W * scale, CANVAS_H * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
-                                  (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!layoutNamed(prefs.get("layout", layoutName(Layout::Stacked)), layout)) {
+        layout = Layout::Stacked;
+    }
+    double const fit = windowFit(layout);
+    scale = std::min(scaleFrom(prefs.get("scale"), fit), fit);
+    if (config.scale > 0) {
+        scale = config.scale;
+        if (scale > fit) {
+            scale = fit;
+            std::fprintf(stderr,
+                         "blokfal: --scale %d does not fit the screen; the window opens at scale "
+                         "%s, the largest that fits\n",
+                         config.scale, scaleText(fit).c_str());
+        }
+    }
+    bool const wantFullscreen = remembered && prefs.getInt("fullscreen", 0, 1, 0) == 1;
+    for (std::string const& problem : keys.configure(prefs)) {
+        std::fprintf(stderr, "blokfal: %s: %s\n", config.prefsPath.c_str(), problem.c_str());
+    }
+    int w = 0, h = 0;
+    layoutSize(layout, w, h);
+    askedW = int(std::lround(w * scale));
+    askedH = int(std::lround(h * scale));
+    window = SDL_CreateWindow("Blokfal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, askedW,
+                              askedH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, CANVAS_W, CANVAS_H);
+    SDL_SetWindowMinimumSize(window, int(w * smallestScale(layout)),
+                             int(h * smallestScale(layout)));
     setIcon();
+    if (wantFullscreen) {
+        fullscreen = enterFullscreen();
+    }
     if (SDL_GetWindowSurface(window) == nullptr) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
     }
     presenter = std::make_unique<Presenter>(window);
+    presenter->setLayout(layout);
     SDL_StopTextInput();
     audio.start();
     return true;
@@ -164,17 +223,83 @@ void WindowBackend::toggleFullscreen() {
     if (window == nullptr) {
         return;
     }
-    if (!fullscreen) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        scale = std::clamp(std::min(w / CANVAS_W, h / CANVAS_H), 1, MAX_SCALE);
+    if (fullscreen) {
+        leaveFullscreen();
+        fullscreen = false;
+    } else {
+        takeWindowScale();
+        fullscreen = enterFullscreen();
     }
-    const Uint32 flag = fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(window, flag) == 0) {
-        fullscreen = !fullscreen;
-        if (!fullscreen) {
-            SDL_SetWindowSize(window, CANVAS_W * scale, CANVAS_H * scale);
-        }
+    settling = SETTLE_FRAMES;
+}
+
+bool WindowBackend::enterFullscreen() {
+    if (hasWindowManager(window)) {
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    // Without a window manager nobody would make the window fill the screen.
+    SDL_Rect screen{};
+    int const display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (SDL_GetDisplayBounds(display, &screen) != 0) {
+        return false;
+    }
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    borderless = true;
+    if (w != screen.w || h != screen.h) {
+        leaveFullscreen();
+        return false;
+    }
+    return true;
+}
+
+void WindowBackend::leaveFullscreen() {
+    if (borderless) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        borderless = false;
+    } else {
+        SDL_SetWindowFullscreen(window, 0);
+    }
+    fitWindow();
+}
+
+void WindowBackend::fitWindow() {
+    int w = 0, h = 0;
+    layoutSize(layout, w, h);
+    double const s = std::min(scale, windowFit(layout));
+    askedW = int(std::lround(w * s));
+    askedH = int(std::lround(h * s));
+    SDL_SetWindowMinimumSize(window, int(w * smallestScale(layout)),
+                             int(h * smallestScale(layout)));
+    SDL_SetWindowSize(window, askedW, askedH);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void WindowBackend::takeWindowScale() {
+    if (window == nullptr || fullscreen) {
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != askedW || h != askedH) {
+        scale = std::clamp(fittingScale(layout, w, h), smallestScale(layout), MAX_SCALE);
+        askedW = w;
+        askedH = h;
+    }
+}
+
+void WindowBackend::cycleLayout() {
+    if (window == nullptr) {
+        return;
+    }
+    takeWindowScale();
+    layout = Layout((int(layout) + 1) % LAYOUT_COUNT);
+    presenter->setLayout(layout);
+    if (!fullscreen) {
+        fitWindow();
     }
     settling = SETTLE_FRAMES;
 }
@@ -183,13 +308,10 @@ void WindowBackend::remember() {
     if (window == nullptr || config.prefsPath.empty()) {
         return;
     }
-    if (!fullscreen) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        scale = std::clamp(std::min(w / CANVAS_W, h / CANVAS_H), 1, MAX_SCALE);
-    }
+    takeWindowScale();
     prefs.load(config.prefsPath); // keep what the sound wrote meanwhile (the mute key)
-    prefs.set("scale", std::to_string(scale));
+    prefs.set("scale", scaleText(scale));
+    prefs.set("layout", layoutName(layout));
     prefs.set("fullscreen", fullscreen ? "1" : "0");
     prefs.save(config.prefsPath);
 }
@@ -227,15 +349,22 @@ void WindowBackend::handle(SDL_Event const& e) {
     case SDL_KEYDOWN: {
         const SDL_Scancode key = e.key.keysym.scancode;
         bool const enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+        if (key == SDL_SCANCODE_F10) {
+            if (e.key.repeat == 0) {
+                cycleLayout();
+            }
+            suppressed |= keys.buttons(key);
+            break;
+        }
         if (key == SDL_SCANCODE_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
             if (e.key.repeat == 0) {
                 toggleFullscreen();
             }
-            suppressed |= keyboardButtons(key); // Alt+Enter is not START
+            suppressed |= keys.buttons(key); // Alt+Enter is not START
             break;
         }
         if (e.key.repeat == 0) {
-            pressedSinceScan |= keyboardButtons(key);
+            pressedSinceScan |= keys.buttons(key);
             tapLatched = tapLatched || isPointerTapKey(key);
             if (key == SDL_SCANCODE_M) {
                 audio.toggleMute();
@@ -266,10 +395,18 @@ void WindowBackend::handle(SDL_Event const& e) {
         }
         break;
     }
-    case SDL_CONTROLLERBUTTONDOWN:
-        pressedSinceScan |= controllerButtons(SDL_GameControllerButton(e.cbutton.button));
-        tapLatched = tapLatched || e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        auto const button = SDL_GameControllerButton(e.cbutton.button);
+        auto const pad = pads.find(e.cbutton.which);
+        if (pad != pads.end() && isLayoutCombination(pad->second, button)) {
+            cycleLayout();
+            tapLatched = false; // the right stick's click was half of it
+            break;
+        }
+        pressedSinceScan |= controllerButtons(button);
+        tapLatched = tapLatched || button == SDL_CONTROLLER_BUTTON_RIGHTSTICK;
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
             pointer.hide();
@@ -311,10 +448,10 @@ InputSample WindowBackend::scan(long) {
     if (closed || window == nullptr) {
         return {};
     }
-    const u32 keys = keyboardHeld();
-    suppressed &= keys;
+    const u32 held = keys.held();
+    suppressed &= held;
     InputSample s;
-    s.held = (keys | pressedSinceScan) & ~suppressed;
+    s.held = (held | pressedSinceScan) & ~suppressed;
     PointerDrive drive;
     pointerFromKeyboard(drive);
     for (auto& [id, pad] : pads) {
@@ -354,10 +491,14 @@ bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
     SDL_GetWindowSizeInPixels(window, &ow, &oh);
-    const Placement p = presenter->placement();
-    // The centre of the window pixel under the pointer, in output pixels.
-    int const cx = p.canvasX((float(wx) + 0.5f) * float(ow) / float(std::max(ww, 1)));
-    int const cy = p.canvasY((float(wy) + 0.5f) * float(oh) / float(std::max(wh, 1)));
+    // The output pixel under the pointer (window and output sizes differ on scaled
+    // desktops), then the canvas pixel it shows.
+    int const ox = int(std::floor((float(wx) + 0.5f) * float(ow) / float(std::max(ww, 1))));
+    int const oy = int(std::floor((float(wy) + 0.5f) * float(oh) / float(std::max(wh, 1))));
+    int cx = 0, cy = 0;
+    if (!presenter->arrangement().canvasAt(ox, oy, cx, cy)) {
+        return false;
+    }
     int const bx = cx - BOTTOM_X, by = cy - BOTTOM_Y;
     if (bx < 0 || by < 0 || bx >= 320 || by >= 240) {
         return false;
@@ -521,7 +662,7 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     present();
     // Enter or Escape is still down: the game must not see it as a new press.
     SDL_PumpEvents();
-    suppressed = keyboardHeld();
+    suppressed = keys.held();
     pressedSinceScan = 0;
     clickLatched = false;
     deadline = Clock::now();
