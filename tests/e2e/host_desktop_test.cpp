@@ -96,6 +96,47 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The keys of the player's host.cfg lines stand for their buttons, in the window: what the
+// game saw is what the session's recording holds.
+class WindowKeys : public windowtest::WindowRun {};
+
+TEST_F(WindowKeys, StandForTheButtonsHostCfgGivesThem) {
+    testsupport::writeFile(dir / "host.cfg",
+                           "key.Up=B\nkey.Space=DUP\nkey.Return=\nkey.F=A+X\nkey.Nokey=A\n");
+    host::Options options;
+    options.recordInput = dir / "session.txt";
+    start(1366, 768, options);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<Step> plan = {shows("mainmenu")};
+    for (SDL_Scancode key : {SDL_SCANCODE_UP, SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN,
+                             SDL_SCANCODE_F, SDL_SCANCODE_C}) {
+        // Pressed and let go before the next scan: held for that one scan.
+        plan.push_back(then([key] {
+            for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.scancode = key;
+                e.key.windowID = SDL_GetWindowID(window());
+                SDL_PushEvent(&e);
+            }
+        }));
+        plan.push_back(wait(3));
+    }
+    EXPECT_EQ(play(std::move(plan)), 0);
+    ASSERT_EQ(next, steps.size());
+    std::vector<std::string> held;
+    for (std::string const& line :
+         testsupport::splitLines(testsupport::readFile(dir / "session.txt"))) {
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9' &&
+            line.find('#') == std::string::npos) {
+            held.push_back(line.substr(std::min(line.find(' '), line.size())));
+        }
+    }
+    // Nothing at first; then Up rotates, Space drops, Enter does nothing, F is two buttons,
+    // C keeps its own.
+    EXPECT_EQ(held, (std::vector<std::string>{"", " B", "", " DUP", "", " A X", "", " A", ""}));
+}
+
 // ---- pictures of the X screen ----
 
 struct Screen {
