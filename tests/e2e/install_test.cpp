@@ -79,7 +79,32 @@ TEST_F(Installed, DesktopEntryAndAppStreamDataPassTheirValidators) {
     const std::string entry =
         testsupport::readFile(prefix / ("share/applications/" + id + ".desktop"));
     EXPECT_NE(entry.find("\nIcon=" + id + "\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("\nExec=blokfal\n"), std::string::npos) << entry;
+}
+
+// The menu entry starts the program however the desktop's PATH is set: by its path where
+// the prefix puts it in a folder on no usual PATH, by its name where it does.
+TEST_F(Installed, TheMenuEntryStartsTheProgram) {
+    const std::string menu = "share/applications/" + std::string(BLOKFAL_APP_ID) + ".desktop";
+    const std::string entry = testsupport::readFile(prefix / menu);
+    const size_t at = entry.find("\nExec=");
+    ASSERT_NE(at, std::string::npos) << entry;
+    const std::string exec = entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
+    EXPECT_EQ(exec, prefix / "games/blokfal");
+    std::vector<std::string> command = testsupport::blokfalCommand();
+    command.back() = exec;
+    command.push_back("--version");
+    RunResult r = testsupport::runProgram(command, {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("blokfal ", 0), 0u) << r.out;
+
+    // Into /usr through a staging folder, as a package is built: the name, on PATH.
+    TempDir stage;
+    RunResult staged =
+        testsupport::runProgram({BLOKFAL_CMAKE, "--install", BLOKFAL_BUILD_DIR, "--prefix", "/usr"},
+                                {"DESTDIR=" + stage.path()});
+    ASSERT_EQ(staged.status, 0) << staged.out << staged.err;
+    EXPECT_NE(testsupport::readFile(stage / ("usr/" + menu)).find("\nExec=blokfal\n"),
+              std::string::npos);
 }
 
 TEST_F(Installed, IconsComeInSeveralSizesOfTheLogo) {
