@@ -245,4 +245,39 @@ TEST_F(PadWindow, APadUnpluggedMidPressLetsGo) {
     EXPECT_EQ(next, steps.size());
 }
 
+// The right stick clicked with the left one's click held switches the window's layout and
+// back, as F10 does; neither click reaches the game (the right one would tap).
+TEST_F(PadWindow, BothSticksClickedSwitchTheLayout) {
+    auto sized = [](int w, int h) {
+        return [w, h](long) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window(), &ww, &wh);
+            return ww == w && wh == h;
+        };
+    };
+    auto click = [this] {
+        return std::vector<Step>{
+            then([this] { button(SDL_CONTROLLER_BUTTON_LEFTSTICK, true); }), wait(2),
+            then([this] { button(SDL_CONTROLLER_BUTTON_RIGHTSTICK, true); }), wait(2), then([this] {
+                EXPECT_EQ(hidKeysHeld(), 0u);
+                button(SDL_CONTROLLER_BUTTON_LEFTSTICK, false);
+                button(SDL_CONTROLLER_BUTTON_RIGHTSTICK, false);
+            })};
+    };
+    std::vector<Step> plan = {shows("mainmenu"), sized(600, 720), plugIn(), wait(5)};
+    for (Step& s : click()) {
+        plan.push_back(std::move(s));
+    }
+    plan.push_back(sized(1350, 570)); // the playfield first
+    plan.push_back(wait(3));
+    for (Step& s : click()) {
+        plan.push_back(std::move(s));
+    }
+    plan.push_back(sized(600, 720));
+    plan.push_back(shows("mainmenu", 1));
+    plan.push_back(unplug());
+    EXPECT_EQ(play(std::move(plan)), 0);
+    EXPECT_EQ(next, steps.size());
+}
+
 } // namespace

@@ -108,9 +108,9 @@ std::string helpText() {
            "Game controllers, by the face buttons' positions (whatever their labels): the\n"
            "right one A, the bottom one B, the top one X, the left one Y; shoulders L / R,\n"
            "triggers ZL / ZR, D-pad, Start START, Back SELECT; left stick circle pad, right\n"
-           "stick C-stick and the pointer, a click of the right stick taps, both sticks\n"
-           "clicked the next layout. Controllers can be plugged in at any time; mappings for\n"
-           "ones SDL does not know go in gamecontrollerdb.txt beside host.cfg.\n"
+           "stick C-stick and the pointer, a click of the right stick taps (with the left\n"
+           "stick's click held: the next layout). Controllers can be plugged in at any time;\n"
+           "mappings for ones SDL does not know go in gamecontrollerdb.txt beside host.cfg.\n"
            "\n"
            "The window's scale, layout, fullscreen state, sound and key lines are kept in\n"
            "host.cfg, in the folder that holds the SD folder.\n";

@@ -184,11 +184,8 @@ u32 controllerHeld(SDL_GameController* pad) {
 }
 
 bool isLayoutCombination(SDL_GameController* pad, SDL_GameControllerButton pressed) {
-    auto held = [pad](SDL_GameControllerButton b) {
-        return SDL_GameControllerGetButton(pad, b) != 0;
-    };
-    return (pressed == SDL_CONTROLLER_BUTTON_LEFTSTICK && held(SDL_CONTROLLER_BUTTON_RIGHTSTICK)) ||
-           (pressed == SDL_CONTROLLER_BUTTON_RIGHTSTICK && held(SDL_CONTROLLER_BUTTON_LEFTSTICK));
+    return pressed == SDL_CONTROLLER_BUTTON_RIGHTSTICK &&
+           SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK) != 0;
 }
 
 bool isPointerTapKey(SDL_Scancode key) {
@@ -212,8 +209,10 @@ void pointerFromController(SDL_GameController* pad, PointerDrive& drive) {
         drive.stickX = x;
         drive.stickY = y;
     }
+    // With the left stick's click held, the right one's is half of the layout combination.
     drive.tap =
-        drive.tap || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK) != 0;
+        drive.tap || (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK) != 0 &&
+                      SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK) == 0);
 }
 
 } // namespace platform

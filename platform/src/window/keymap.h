@@ -44,8 +44,8 @@ u32 controllerButtons(SDL_GameControllerButton button);
 // Buttons held on a controller right now: buttons, triggers and both sticks.
 u32 controllerHeld(SDL_GameController* pad);
 
-// Both sticks clicked at once on a controller cycle the window's layouts (as F10 does):
-// true when `pressed` completes that on `pad`.
+// The right stick clicked while the left one's click is held cycles the window's layouts
+// (as F10 does): true when `pressed` completes that on `pad`.
 bool isLayoutCombination(SDL_GameController* pad, SDL_GameControllerButton pressed);
 
 // The pointer: I J K L move it, U taps; on a controller the right stick moves it and a
