@@ -362,6 +362,31 @@ TEST_F(WindowPicture, F10PutsThePlayfieldFirstAndBack) {
               "scale=1.5\nlayout=playfield\nfullscreen=0\n");
 }
 
+// A window as large as the screen allows stays so in the other layout; one at a scale the
+// player chose keeps that scale.
+struct Switch {
+    char const* hostCfg;
+    int firstW, firstH, otherW, otherH;
+};
+
+class LayoutSwitch : public WindowPicture, public ::testing::WithParamInterface<Switch> {};
+
+TEST_P(LayoutSwitch, KeepsTheLargestWindowOrTheScaleChosen) {
+    Switch const& c = GetParam();
+    testsupport::writeFile(dir / "host.cfg", c.hostCfg);
+    start(1366, 768);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(play({shows("mainmenu"), becomes(false, c.firstW, c.firstH), key(SDL_SCANCODE_F10),
+                    becomes(false, c.otherW, c.otherH), key(SDL_SCANCODE_F10),
+                    becomes(false, c.firstW, c.firstH)}),
+              0);
+    EXPECT_EQ(next, steps.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutSwitch,
+                         ::testing::Values(Switch{"layout=playfield\n", 1350, 570, 600, 720},
+                                           Switch{"scale=1\n", 400, 480, 1136, 480}));
+
 // A click on a bottom-screen button works in every layout, windowed and fullscreen, at
 // whole scales and between them; a click on the top screen touches nothing.
 struct Click {

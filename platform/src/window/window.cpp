@@ -296,7 +296,12 @@ void WindowBackend::cycleLayout() {
         return;
     }
     takeWindowScale();
+    // A window as large as the screen allows stays so in the next layout.
+    bool const largest = scale >= windowFit(layout) - 0.005;
     layout = Layout((int(layout) + 1) % LAYOUT_COUNT);
+    if (largest) {
+        scale = std::max(scale, windowFit(layout));
+    }
     presenter->setLayout(layout);
     if (!fullscreen) {
         fitWindow();
