@@ -315,6 +315,37 @@ TEST_F(WindowPicture, F11AndAltEnterGoFullscreenFillingTheScreenAndBack) {
     expectSharp(back, menu, CANVAS, offset(inWindow, bx, by), "back in the window");
 }
 
+// With no window manager to make the window fullscreen, F11 makes it a borderless window
+// of the screen's size that shows the picture filling it (never a black window), and back.
+TEST_F(WindowPicture, F11WithoutAWindowManagerFillsTheScreenBorderless) {
+    start(1366, 768, {}, false);
+    ASSERT_FALSE(HasFatalFailure());
+    Screen full;
+    Uint32 flags = 0;
+    std::vector<Step> plan = {shows("mainmenu"),
+                              becomes(false, 600, 720),
+                              key(SDL_SCANCODE_F11),
+                              [&flags](long) {
+                                  int w = 0, h = 0;
+                                  SDL_GetWindowSize(window(), &w, &h);
+                                  flags = SDL_GetWindowFlags(window());
+                                  return w == 1366 && h == 768;
+                              },
+                              wait(5),
+                              grab(full, "borderless"),
+                              key(SDL_SCANCODE_F11),
+                              becomes(false, 600, 720)};
+    EXPECT_EQ(play(std::move(plan)), 0);
+    ASSERT_EQ(next, steps.size());
+    EXPECT_EQ(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP),
+              Uint32(SDL_WINDOW_BORDERLESS));
+    Picture menu(dir / "menu.png");
+    ASSERT_TRUE(menu.ok());
+    expectSharp(full, menu, CANVAS, shownAt(false, 1366, 768, CANVAS), "borderless");
+    // Left windowed: not remembered as fullscreen.
+    EXPECT_EQ(testsupport::readFile(dir / "host.cfg"), "scale=1.5\nlayout=stacked\nfullscreen=0\n");
+}
+
 // F10 puts the playfield first, the top screen at least twice as large as at scale 1, in
 // the window and fullscreen, and back; the layout is remembered.
 TEST_F(WindowPicture, F10PutsThePlayfieldFirstAndBack) {
