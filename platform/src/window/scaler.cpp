@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-// One canvas pixel over opaque black, as three 8-bit channels in the surface's order.
+// A canvas pixel over opaque black: three 8-bit channels.
 struct Rgb {
     u32 r, g, b;
 };
@@ -16,7 +16,26 @@ struct Rgb {
 Rgb overBlack(u8 const* rgba, int x, int y) {
     u8 const* p = rgba + (size_t(y) * CANVAS_W + size_t(x)) * 4;
     u32 const a = p[3];
+    if (a == 255) {
+        return {p[0], p[1], p[2]};
+    }
     return {(p[0] * a + 127) / 255, (p[1] * a + 127) / 255, (p[2] * a + 127) / 255};
+}
+
+u32 pack(Rgb c, SDL_PixelFormat const* f) {
+    return (c.r << f->Rshift) | (c.g << f->Gshift) | (c.b << f->Bshift) | f->Amask;
+}
+
+Rgb unpack(u32 p, SDL_PixelFormat const* f) {
+    return {(p >> f->Rshift) & 0xFF, (p >> f->Gshift) & 0xFF, (p >> f->Bshift) & 0xFF};
+}
+
+u32 packed(Rgb c) {
+    return c.r | c.g << 8 | c.b << 16;
+}
+
+Rgb unpacked(u32 p) {
+    return {p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF};
 }
 
 Rgb mix(Rgb a, Rgb b, u32 weight) {
@@ -64,6 +83,9 @@ void Scaler::setView(View const& view) {
     v = view;
     taps(v.srcW, v.w, cols, colFrom, colTo);
     taps(v.srcH, v.h, rows, rowFrom, rowTo);
+    canvasRow.resize(size_t(v.srcW));
+    upper.resize(size_t(v.w));
+    lower.resize(size_t(v.w));
 }
 
 bool Scaler::outputRect(int x0, int y0, int x1, int y1, SDL_Rect& out) const {
@@ -83,50 +105,57 @@ bool Scaler::outputRect(int x0, int y0, int x1, int y1, SDL_Rect& out) const {
     return true;
 }
 
+void Scaler::filterRow(u8 const* rgba, int y, SDL_Rect const& out, SDL_PixelFormat const* f,
+                       std::vector<u32>& line) const {
+    // The canvas pixels the output columns cover, over black once each.
+    int const first = cols[size_t(out.x - v.x)].first;
+    int const last = std::min(cols[size_t(out.x + out.w - 1 - v.x)].first + 1, v.srcW - 1);
+    for (int c = first; c <= last; ++c) {
+        canvasRow[size_t(c)] = packed(overBlack(rgba, v.srcX + c, y));
+    }
+    for (int i = 0; i < out.w; ++i) {
+        Tap const t = cols[size_t(out.x - v.x + i)];
+        Rgb c = unpacked(canvasRow[size_t(t.first)]);
+        if (t.weight > 0) {
+            c = mix(c, unpacked(canvasRow[size_t(std::min(t.first + 1, v.srcW - 1))]),
+                    u32(t.weight));
+        }
+        line[size_t(i)] = pack(c, f);
+    }
+}
+
 void Scaler::draw(u8 const* rgba, SDL_Rect const& out, SDL_Surface* into) const {
     SDL_PixelFormat const* f = into->format;
-    auto pack = [f](Rgb c) {
-        return (c.r << f->Rshift) | (c.g << f->Gshift) | (c.b << f->Bshift) | f->Amask;
-    };
     auto* base = static_cast<u8*>(into->pixels);
     const size_t bytes = size_t(out.w) * 4;
-    u32 const* previous = nullptr;
-    Tap previousRow{-1, 0};
+    // The rows of output columns of the canvas rows last filtered.
+    int upperRow = -1, lowerRow = -1;
     for (int oy = out.y; oy < out.y + out.h; ++oy) {
         auto* line = reinterpret_cast<u32*>(base + size_t(oy) * size_t(into->pitch)) + out.x;
         Tap const ty = rows[size_t(oy - v.y)];
-        if (previous != nullptr && ty.first == previousRow.first &&
-            ty.weight == previousRow.weight) {
-            std::memcpy(line, previous, bytes);
+        int const y = v.srcY + ty.first;
+        if (y != upperRow) {
+            if (y == lowerRow) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                filterRow(rgba, y, out, f, upper);
+                upperRow = y;
+            }
+        }
+        if (ty.weight == 0) {
+            std::memcpy(line, upper.data(), bytes);
             continue;
         }
-        int const y = v.srcY + ty.first;
         int const yNext = v.srcY + std::min(ty.first + 1, v.srcH - 1);
-        Tap last{-1, 0};
-        u32 value = 0;
-        for (int ox = out.x; ox < out.x + out.w; ++ox) {
-            Tap const tx = cols[size_t(ox - v.x)];
-            if (tx.first != last.first || tx.weight != last.weight) {
-                last = tx;
-                int const x = v.srcX + tx.first;
-                int const xNext = v.srcX + std::min(tx.first + 1, v.srcW - 1);
-                Rgb c = overBlack(rgba, x, y);
-                if (tx.weight > 0) {
-                    c = mix(c, overBlack(rgba, xNext, y), u32(tx.weight));
-                }
-                if (ty.weight > 0) {
-                    Rgb below = overBlack(rgba, x, yNext);
-                    if (tx.weight > 0) {
-                        below = mix(below, overBlack(rgba, xNext, yNext), u32(tx.weight));
-                    }
-                    c = mix(c, below, u32(ty.weight));
-                }
-                value = pack(c);
-            }
-            line[ox - out.x] = value;
+        if (yNext != lowerRow) {
+            filterRow(rgba, yNext, out, f, lower);
+            lowerRow = yNext;
         }
-        previous = line;
-        previousRow = ty;
+        for (int i = 0; i < out.w; ++i) {
+            line[i] = pack(
+                mix(unpack(upper[size_t(i)], f), unpack(lower[size_t(i)], f), u32(ty.weight)), f);
+        }
     }
 }
 

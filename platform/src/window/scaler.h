@@ -30,12 +30,19 @@ private:
     };
     static void taps(int src, int dst, std::vector<Tap>& out, std::vector<int>& from,
                      std::vector<int>& to);
+    // Canvas row `y` over black, mixed across the output columns of `out`, in the
+    // surface's pixel format.
+    void filterRow(u8 const* rgba, int y, SDL_Rect const& out, SDL_PixelFormat const* f,
+                   std::vector<u32>& line) const;
 
     View v;
     std::vector<Tap> cols, rows; // for each output column and row of the view
     // For each canvas column or row of the view (and one past the end): the first output
     // one that shows it or any after it, and the first that shows only ones after it.
     std::vector<int> colFrom, colTo, rowFrom, rowTo;
+    // Room for one draw's rows, kept so that a frame allocates nothing.
+    mutable std::vector<u32> canvasRow; // over black, 0x00BBGGRR
+    mutable std::vector<u32> upper, lower;
 };
 
 } // namespace platform
