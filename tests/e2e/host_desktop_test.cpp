@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
             "scale=1.25\nlayout=stacked\nfullscreen=0\n"},
         Fit{"remembered too large", 1366, 768, "scale=3\n", 0, 600, 720, 0,
             "scale=1.5\nlayout=stacked\nfullscreen=0\n"},
+        Fit{"remembered too small for the layout", 1366, 768, "scale=0.6\n", 0, 400, 480, 0,
+            "scale=1\nlayout=stacked\nfullscreen=0\n"},
         Fit{"remembered unreadable", 1366, 768, "scale=big\nlayout=sideways\n", 0, 600, 720, 0,
             "scale=1.5\nlayout=stacked\nfullscreen=0\n"},
         Fit{"other keys kept", 1366, 768, "volume=70\nscale=1\nmuted=1\n", 0, 400, 480, 0,

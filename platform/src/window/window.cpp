@@ -162,7 +162,7 @@ bool WindowBackend::open(std::string& error) {
         layout = Layout::Stacked;
     }
     double const fit = windowFit(layout);
-    scale = std::min(scaleFrom(prefs.get("scale"), fit), fit);
+    scale = std::clamp(scaleFrom(prefs.get("scale"), fit), smallestScale(layout), fit);
     if (config.scale > 0) {
         scale = config.scale;
         if (scale > fit) {
