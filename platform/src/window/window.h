@@ -11,12 +11,12 @@ namespace platform {
 
 struct WindowConfig {
     int scale = 0;         // 1 to 8; 0 = the remembered scale, else the largest that fits
-    std::string prefsPath; // the host preferences file (scale, fullscreen); empty = none
+    std::string prefsPath; // host.cfg (scale, layout, fullscreen, keys); empty = none
 };
 
 // Opens the window (needs SDL's video and game controller subsystems). Null with `error`
-// set when no window can be opened. Closing it writes the scale and fullscreen state to
-// the preferences file. `audio`: the sound's volume and mute.
+// set when no window can be opened. Closing it writes the scale, layout and fullscreen
+// state to the preferences file. `audio`: the sound's volume and mute.
 std::unique_ptr<Backend> makeWindowBackend(WindowConfig const& config, u64 wallMsAtStart,
                                            std::string& error, AudioSettings audio = {});
 
