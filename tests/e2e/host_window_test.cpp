@@ -311,6 +311,27 @@ TEST_F(HostWindow, ShowsTheHeadlessPictureScaledWithoutAGpu) {
     EXPECT_EQ(waitFor(game, 10000ms), 0) << stderrText();
 }
 
+// A scale larger than the screen opens the window at the largest that fits (never partly
+// off the screen), and one line says so.
+TEST_F(HostWindow, AScaleLargerThanTheScreenOpensAtTheLargestThatFits) {
+    pid_t game = startGame({"--scale", "3"}, {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(game, 0);
+    // Up and running: the game has started its log.
+    const std::string log = sd / "3ds/blokfal/log.log";
+    for (auto end = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < end && !testsupport::fileExists(log) &&
+         waitFor(game, 0ms) == -1;) {
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(game, SIGTERM);
+    EXPECT_EQ(waitFor(game, 10000ms), 0);
+    // 1024 x 1024 less room for a title bar: (1024 - 48) / 480.
+    const std::string err = stderrText();
+    EXPECT_EQ(err,
+              "blokfal: --scale 3 does not fit the screen; the window opens at scale 2.03, the "
+              "largest that fits\n");
+}
+
 TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
     for (int sig : {SIGTERM, SIGINT}) {
         std::remove((sd / "3ds/blokfal/log.log").c_str()); // each start writes it anew
