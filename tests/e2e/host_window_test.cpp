@@ -326,10 +326,15 @@ TEST_F(HostWindow, AScaleLargerThanTheScreenOpensAtTheLargestThatFits) {
     kill(game, SIGTERM);
     EXPECT_EQ(waitFor(game, 10000ms), 0);
     // 1024 x 1024 less room for a title bar: (1024 - 48) / 480.
-    const std::string err = stderrText();
-    EXPECT_EQ(err,
-              "blokfal: --scale 3 does not fit the screen; the window opens at scale 2.03, the "
-              "largest that fits\n");
+    // (A sanitizer's own report may follow the program's lines.)
+    std::vector<std::string> said;
+    for (std::string const& line : testsupport::splitLines(stderrText())) {
+        if (line.starts_with("blokfal:")) {
+            said.push_back(line);
+        }
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"blokfal: --scale 3 does not fit the screen; the "
+                                             "window opens at scale 2.03, the largest that fits"});
 }
 
 TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
