@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/board.h"
-#include "states/ingame.h"
+#include "game/round.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ BENCHMARK(BM_ClearFourLines);
 void BM_NewBag(benchmark::State& state) {
     uint64_t rng = 3;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Ingame::newBag(rng));
+        benchmark::DoNotOptimize(Round::newBag(rng));
     }
 }
 BENCHMARK(BM_NewBag);

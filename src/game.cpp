@@ -70,9 +70,7 @@ void Game::draw() {
 }
 
 bool Game::isPressed(unsigned long keys, Keybinds::Action action) const {
-    unsigned long const bound = lent != nullptr ? lent->binds[static_cast<unsigned>(action)]
-                                                : config.getKeybinds().get(action);
-    return (bound & keys) != 0;
+    return (config.getKeybinds().get(action) & keys) != 0;
 }
 
 void Game::loadLanguage(String code) {

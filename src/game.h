@@ -1,20 +1,12 @@
 // Game: the application object; owns the settings, the screen targets and the screen stack.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "config.h"
 #include "platform/c2d.h"
 #include "state.h"
-
-// Settings that shape play, lent by a replay for the game it runs: the movement settings
-// (and the looks) and each action's mask, by the action's value.
-struct PlaySettings {
-    BaseConfig config;
-    std::array<unsigned long, Keybinds::ACTION_COUNT> binds{};
-};
 
 class Game {
 public:
@@ -31,12 +23,6 @@ public:
 
     // Whether the mask bound to the action shares a bit with keys.
     bool isPressed(unsigned long keys, Keybinds::Action action) const;
-    // The settings play reads: the live ones, or those lent by a replay.
-    BaseConfig const& getPlayConfig() const { return lent != nullptr ? lent->config : config; }
-    // A replay lends its own settings and bindings while its game is built and updated;
-    // null gives the live ones back. The settings must stay alive while lent.
-    void lendPlaySettings(PlaySettings const* settings) { lent = settings; }
-    bool playSettingsLent() const { return lent != nullptr; }
     void loadLanguage(String code);
 
     C3D_RenderTarget* getTop() { return top; }
@@ -69,5 +55,4 @@ private:
     C3D_RenderTarget* top = nullptr;
     C3D_RenderTarget* bottom = nullptr;
     std::vector<std::unique_ptr<State>> states;
-    PlaySettings const* lent = nullptr;
 };

@@ -1,14 +1,12 @@
-// Sound: reading the WAV files, one channel per kind of effect, and the watch over play.
+// Sound: reading the WAV files, one channel per kind of effect, and the sounds of play.
 #include "sound.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "game.h"
+#include "game/playevents.h"
 #include "platform/fs.h"
-#include "platform/hid.h"
-#include "states/ingame.h"
 #include "util/log.h"
 
 namespace {
@@ -159,51 +157,38 @@ void Sound::flush() {
     }
 }
 
-// ---- the watch over one frame of play ----
-
-Sound::Watch::Watch(Ingame const& ingame, unsigned long keysDown)
-    : ingame(ingame), keysDown(keysDown), type(ingame.getPiece().type), pos(ingame.getPiece().pos),
-      rotation(ingame.getPiece().rotation), piecesPlaced(ingame.getBoard().piecesPlaced),
-      linesCleared(ingame.getBoard().linesCleared), holdUsed(ingame.isHoldUsed()) {}
-
-Sound::Watch::~Watch() {
-    using Action = Keybinds::Action;
-    Game const& game = Game::get();
-    Sound& sound = Sound::get();
-    Piece const& piece = ingame.getPiece();
-    Board const& board = ingame.getBoard();
-    bool const locked = board.piecesPlaced != piecesPlaced;
-    // A lock frees hold again, so after one a used hold is this frame's.
-    bool const held = ingame.isHoldUsed() && (!holdUsed || locked);
-    if (locked) {
-        // A hard drop onto the ground locks like the lock delay would: same place.
-        if (game.isPressed(keysDown, Action::HARD_DROP)) {
-            sound.play(HARD_DROP);
+void Sound::play(PlayEvents const& events) {
+    using E = PlayEvents;
+    // In this order, so that on a shared channel the later one wins as it always has.
+    if (events.has(E::LOCKED)) {
+        if (events.has(E::HARD_DROP)) {
+            play(HARD_DROP);
         }
-        sound.play(LOCK);
-        if (board.linesCleared > linesCleared) {
-            sound.play(clear(board.linesCleared - linesCleared));
+        play(LOCK);
+        if (events.has(E::ROWS_CLEARED)) {
+            play(clear(events.rows));
         }
-    } else if (!held && piece.type == type) {
-        unsigned long const keysHeld = hidKeysHeld();
-        bool const rotateAsked = game.isPressed(keysDown, Action::ROTATE_CCW) ||
-                                 game.isPressed(keysDown, Action::ROTATE_CW);
-        bool const sideways =
-            game.isPressed(keysHeld, Action::LEFT) || game.isPressed(keysHeld, Action::RIGHT);
-        // A kick shifts the piece too; only a step asked for by the pad is a move.
-        if (piece.pos.x != pos.x && (sideways || piece.rotation == rotation)) {
-            sound.play(MOVE);
+    } else if (!events.has(E::HELD)) {
+        // A held piece is a new one: what the old one did before is not heard.
+        if (events.has(E::MOVED)) {
+            play(MOVE);
         }
-        if (piece.pos.y > pos.y && game.isPressed(keysHeld, Action::SOFT_DROP)) {
-            sound.play(SOFT_DROP);
+        if (events.has(E::SOFT_DROP_STEP)) {
+            play(SOFT_DROP);
         }
-        if (piece.rotation != rotation) {
-            sound.play(ROTATE);
-        } else if (rotateAsked && type != PieceType::O) {
-            sound.play(ROTATE_FAILED);
+        if (events.has(E::ROTATED)) {
+            play(ROTATE);
+        } else if (events.has(E::ROTATION_REFUSED)) {
+            play(ROTATE_FAILED);
         }
     }
-    if (held) {
-        sound.play(HOLD);
+    if (events.has(E::HELD)) {
+        play(HOLD);
+    }
+    if (events.has(E::TOPPED_OUT)) {
+        play(GAME_OVER);
+    }
+    if (events.has(E::FINISHED)) {
+        play(FINISH);
     }
 }

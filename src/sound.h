@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/piecetype.h"
 #include "platform/ndsp.h"
-#include "util/vector2.h"
 
-class Ingame;
+struct PlayEvents;
 
 class Sound {
 public:
@@ -46,25 +44,9 @@ public:
     // Whether the effect's file was read (a missing or broken one stays silent).
     bool loaded(Effect effect) const { return clips[effect].buf.nsamples > 0; }
 
-    // The sounds of one frame of play, found by comparing the running game before its
-    // update (construction) with after it (destruction): the rules call nothing.
-    class Watch {
-    public:
-        Watch(Ingame const& ingame, unsigned long keysDown);
-        ~Watch();
-        Watch(Watch const&) = delete;
-        Watch& operator=(Watch const&) = delete;
-
-    private:
-        Ingame const& ingame;
-        unsigned long keysDown;
-        PieceType type;
-        Vector2<float> pos;
-        uint32_t rotation;
-        uint32_t piecesPlaced;
-        uint32_t linesCleared;
-        bool holdUsed;
-    };
+    // Asks for the sounds of what one frame of play reported. The pause is the pause
+    // screen's own sound, not play's.
+    void play(PlayEvents const& events);
 
     Sound(Sound const&) = delete;
     Sound& operator=(Sound const&) = delete;

@@ -1,14 +1,15 @@
 // Piece: the falling piece's rules and timing.
 #include "game/piece.h"
 
-#include "game.h"
 #include "game/board.h"
+#include "game/playevents.h"
+#include "game/playrules.h"
 #include "game/shapes.h"
 #include "game/wallkicks.h"
 #include "gui/colorstextures.h"
-#include "platform/hid.h"
 
-Piece::Piece(Board& board, PieceType type) : game(Game::get()), board(board) {
+Piece::Piece(Board& board, PlayRules const& rules, PlayEvents& events, PieceType type)
+    : rules(rules), events(events), board(board) {
     reset(type);
 }
 
@@ -25,19 +26,15 @@ void Piece::reset(PieceShape const& newShape, PieceType newType) {
     int const column = static_cast<int>(board.width / 2) - static_cast<int>(shape.size / 2);
     pos = {static_cast<float>(column), 0.0f};
 
-    BaseConfig const& config = game.getPlayConfig();
-    if (config.useTextures) {
-        image = Textures::get(static_cast<unsigned>(type));
-    }
     fallTimer = 0;
     fallAfter = 1.0;
-    instantSoftDrop = config.dropTimer == 0;
+    instantSoftDrop = rules.dropTimer == 0;
     lockTimer = 0;
     lockAfter = 1.0;
-    das = config.das / 1000.0;
+    das = rules.das / 1000.0;
     leftHeld = 0;
     rightHeld = 0;
-    arr = config.arr / 1000.0;
+    arr = rules.arr / 1000.0;
     arrTimer = arr;
     rotation = 0;
     dead = collides(0, 0);
@@ -73,9 +70,9 @@ bool Piece::move(Direction direction) {
     return true;
 }
 
-void Piece::rotate(bool counterClockwise) {
+bool Piece::rotate(bool counterClockwise) {
     if (type == PieceType::O) {
-        return;
+        return false;
     }
     PieceShape const before = shape;
     uint32_t const r0 = rotation;
@@ -90,11 +87,12 @@ void Piece::rotate(bool counterClockwise) {
         if (!collides(dx, dy)) {
             pos.x += dx;
             pos.y += dy;
-            return;
+            return true;
         }
     }
     shape = before;
     rotation = r0;
+    return false;
 }
 
 void Piece::set() {
@@ -112,7 +110,13 @@ void Piece::set() {
         }
     }
     ++board.piecesPlaced;
+    uint32_t const before = board.linesCleared;
     board.clearLines();
+    events.add(PlayEvents::LOCKED);
+    if (board.linesCleared > before) {
+        events.add(PlayEvents::ROWS_CLEARED);
+        events.rows = board.linesCleared - before;
+    }
 }
 
 void Piece::drop() {
@@ -121,12 +125,13 @@ void Piece::drop() {
     }
 }
 
-void Piece::update(double dt, unsigned long keysDown) {
+void Piece::update(double dt, uint32_t keysDown, uint32_t keysHeld) {
     using Action = Keybinds::Action;
-    unsigned long const held = hidKeysHeld();
+    uint32_t const held = keysHeld;
 
     fallTimer += dt;
-    bool const softDrop = game.isPressed(held, Action::SOFT_DROP);
+    bool const softDrop = rules.pressed(held, Action::SOFT_DROP);
+    float const top = pos.y;
     if (instantSoftDrop && softDrop) {
         drop();
         fallTimer = 0;
@@ -136,6 +141,9 @@ void Piece::update(double dt, unsigned long keysDown) {
         if (!collides(0, 1)) {
             pos.y += 1;
         }
+    }
+    if (softDrop && pos.y != top) {
+        events.add(PlayEvents::SOFT_DROP_STEP);
     }
 
     // Before this frame's moves, so sliding or kicking on the ground does not restart it.
@@ -149,49 +157,61 @@ void Piece::update(double dt, unsigned long keysDown) {
         lockTimer = 0;
     }
 
-    if (game.isPressed(keysDown, Action::HARD_DROP)) {
+    if (rules.pressed(keysDown, Action::HARD_DROP)) {
         drop();
         lockTimer = lockAfter;
+        events.add(PlayEvents::HARD_DROP);
         set();
         return;
     }
 
-    leftHeld = game.isPressed(held, Action::LEFT) ? leftHeld + dt : 0;
-    rightHeld = game.isPressed(held, Action::RIGHT) ? rightHeld + dt : 0;
+    leftHeld = rules.pressed(held, Action::LEFT) ? leftHeld + dt : 0;
+    rightHeld = rules.pressed(held, Action::RIGHT) ? rightHeld + dt : 0;
     updateMove(dt, keysDown);
 
-    if (game.isPressed(keysDown, Action::ROTATE_CCW)) {
-        rotate(true);
-    } else if (game.isPressed(keysDown, Action::ROTATE_CW)) {
-        rotate(false);
+    bool const ccw = rules.pressed(keysDown, Action::ROTATE_CCW);
+    if (ccw || rules.pressed(keysDown, Action::ROTATE_CW)) {
+        // The O piece has no turn to refuse: it stays as it is, silently.
+        if (rotate(ccw)) {
+            events.add(PlayEvents::ROTATED);
+        } else if (type != PieceType::O) {
+            events.add(PlayEvents::ROTATION_REFUSED);
+        }
+    }
+}
+
+void Piece::step(Direction direction) {
+    if (move(direction)) {
+        events.add(PlayEvents::MOVED);
     }
 }
 
 void Piece::repeat(Direction direction, double dt) {
     if (arr == 0) {
         while (move(direction)) {
+            events.add(PlayEvents::MOVED);
         }
         return;
     }
     arrTimer -= dt;
     if (arrTimer <= 0) {
-        move(direction);
+        step(direction);
         arrTimer = arr;
     }
 }
 
-void Piece::updateMove(double dt, unsigned long keysDown) {
+void Piece::updateMove(double dt, uint32_t keysDown) {
     using Action = Keybinds::Action;
     // Left is tested first in every case, so it wins over right.
     if (leftHeld > das) {
         repeat(Direction::LEFT, dt);
-    } else if (game.isPressed(keysDown, Action::LEFT)) {
-        move(Direction::LEFT);
+    } else if (rules.pressed(keysDown, Action::LEFT)) {
+        step(Direction::LEFT);
         arrTimer = arr;
     } else if (rightHeld > das) {
         repeat(Direction::RIGHT, dt);
-    } else if (game.isPressed(keysDown, Action::RIGHT)) {
-        move(Direction::RIGHT);
+    } else if (rules.pressed(keysDown, Action::RIGHT)) {
+        step(Direction::RIGHT);
         arrTimer = arr;
     }
 }

@@ -6,16 +6,17 @@
 #include "game/direction.h"
 #include "game/pieceshape.h"
 #include "game/piecetype.h"
-#include "platform/c2d.h"
 #include "util/vector2.h"
 
 class Board;
-class Game;
+struct PlayEvents;
+struct PlayRules;
 
 class Piece {
 public:
-    // Binds the game and the board and spawns a piece of the kind.
-    Piece(Board& board, PieceType type);
+    // Binds the board, the rules it is played under and where it reports what it does,
+    // and spawns a piece of the kind.
+    Piece(Board& board, PlayRules const& rules, PlayEvents& events, PieceType type);
     Piece(Piece const&) = delete;
     Piece& operator=(Piece const&) = delete;
 
@@ -28,16 +29,17 @@ public:
     bool collides(int dx, int dy) const;
     // One step if it does not collide; true when the piece moved.
     bool move(Direction direction);
-    // A quarter turn with wall kicks; when every test collides nothing changes.
-    void rotate(bool counterClockwise);
+    // A quarter turn with wall kicks; when every test collides nothing changes. True when
+    // it turned.
+    bool rotate(bool counterClockwise);
     // Writes the blocks into the board, counts the piece and clears full rows.
     void set();
 
     // One frame: gravity, soft and hard drop, lock delay, sideways moves, rotation.
-    // keysDown is the mask of buttons newly pressed this frame.
-    void update(double dt, unsigned long keysDown);
+    // keysDown is the mask of buttons newly pressed this frame, keysHeld of those held.
+    void update(double dt, uint32_t keysDown, uint32_t keysHeld);
     // The sideways part of update (delayed auto shift and auto repeat, left first).
-    void updateMove(double dt, unsigned long keysDown);
+    void updateMove(double dt, uint32_t keysDown);
 
     // The ghost and the piece on a board whose top-left corner is at origin.
     void draw(Vector2<float> origin, unsigned long cellSize) const;
@@ -48,14 +50,14 @@ public:
     // True once the piece has rested for the lock delay (set has been called).
     bool locked() const { return lockTimer >= lockAfter; }
 
-    Game& game;
+    PlayRules const& rules;
+    PlayEvents& events;
     Board& board;
     PieceType type = PieceType::NONE;
     // Board column and row of the grid's top-left cell; whole numbers.
     Vector2<float> pos{0.0f, 0.0f};
     // 0 spawn, 1 clockwise, 2 half turn, 3 counter-clockwise.
     uint32_t rotation = 0;
-    C2D_Image image{};
     PieceShape shape;
     double fallTimer = 0;
     double fallAfter = 1.0;
@@ -76,4 +78,6 @@ private:
     void drop();
     // Auto repeat for a charged key: to the wall when arr is 0, else one step per arr.
     void repeat(Direction direction, double dt);
+    // A sideways step, reported when taken.
+    void step(Direction direction);
 };

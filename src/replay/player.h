@@ -4,27 +4,27 @@
 #include <cstdint>
 #include <memory>
 
-#include "game.h"
-#include "platform/playback.h"
+#include "game/playevents.h"
 #include "replay/replay.h"
 
 class Sprint;
 
 class ReplayPlayer {
 public:
-    // Builds the sprint as the run began: seeded from the replay, under its settings.
+    // Builds the sprint as the run began: seeded from the replay, under its rules.
     explicit ReplayPlayer(Replay replay);
     ~ReplayPlayer();
     ReplayPlayer(ReplayPlayer const&) = delete;
     ReplayPlayer& operator=(ReplayPlayer const&) = delete;
 
-    // Plays the next recorded frame: the sprint reads the recorded buttons, touch and time
-    // through the platform calls and the replay's settings and bindings through the game.
-    // False, doing nothing, once the run is over: its goal reached or its frames used up.
+    // Plays the next recorded frame (one call, one frame) on the sprint's rules; no screen
+    // opens. False, doing nothing, once the run is over.
     bool step();
     bool over() const;
     // The goal was reached; the sprint would finish in its next frame.
     bool finished() const;
+    // What happened in the frame played last.
+    PlayEvents const& events() const;
 
     Sprint const& sprint() const { return *game; }
     Replay const& replay() const { return data; }
@@ -38,11 +38,7 @@ public:
     bool matchesRecord() const;
 
 private:
-    // Lends the replay's settings and feeds the sample for as long as it lives.
-    class Lend;
-
     Replay data;
     Replay::Cursor cursor;
-    PlaySettings settings;
     std::unique_ptr<Sprint> game;
 };

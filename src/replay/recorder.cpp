@@ -1,34 +1,20 @@
-// ReplayRecorder: the run's frames from the seam, and its replay written at the finish.
+// ReplayRecorder: the run's frames as it played them, and its replay written at the finish.
 #include "replay/recorder.h"
 
-#include <utility>
-
-#include "game.h"
-#include "platform/hid.h"
 #include "replay/replays.h"
 
-void ReplayRecorder::start(uint64_t seed, uint16_t goal) {
-    Game const& game = Game::get();
-    on = !game.playSettingsLent();
+void ReplayRecorder::start(uint64_t seed, uint16_t goal, PlayRules const& rules) {
+    on = true;
     replay = Replay{};
-    if (!on) {
-        return;
-    }
-    // Settings cannot change during a sprint (their screens are reached from the menu
-    // only), so those at the start are the run's.
-    BaseConfig const& config = game.getConfig();
     replay.seed = seed;
     replay.goal = goal;
-    replay.das = config.das;
-    replay.arr = config.arr;
-    replay.dropTimer = config.dropTimer;
-    Keybinds const& keybinds = game.getConfig().getKeybinds();
-    for (unsigned a = 0; a < Keybinds::ACTION_COUNT; ++a) {
-        replay.binds[a] = static_cast<uint32_t>(keybinds.get(static_cast<Keybinds::Action>(a)));
-    }
+    replay.das = rules.das;
+    replay.arr = rules.arr;
+    replay.dropTimer = rules.dropTimer;
+    replay.binds = rules.binds;
 }
 
-void ReplayRecorder::frame(double dt) {
+void ReplayRecorder::frame(FrameInput const& in) {
     if (!on) {
         return;
     }
@@ -38,9 +24,7 @@ void ReplayRecorder::frame(double dt) {
         replay = Replay{};
         return;
     }
-    touchPosition touch{0, 0};
-    hidTouchRead(&touch);
-    replay.append(hidKeysHeld(), hidKeysDown(), touch, dt);
+    replay.append(in.held, in.down, in.touch, in.dt);
 }
 
 void ReplayRecorder::finish(SavedGame const& record, uint32_t pieces) {

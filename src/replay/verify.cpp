@@ -2,12 +2,10 @@
 #include "replay/verify.h"
 
 #include <cstdio>
-#include <memory>
 #include <utility>
 
-#include "game.h"
+#include "replay/player.h"
 #include "replay/replay.h"
-#include "states/replayview.h"
 
 int verifyReplay(char const* data, size_t size, char const* name) {
     Replay replay;
@@ -20,11 +18,7 @@ int verifyReplay(char const* data, size_t size, char const* name) {
     SavedGame const record = replay.record;
     uint32_t const pieces = replay.pieces;
 
-    Game& game = Game::get();
-    // The watching screen, so that a pause the replay opens has a screen to close back to.
-    auto owned = std::make_unique<ReplayView>(std::move(replay));
-    ReplayPlayer& player = owned->getPlayer();
-    game.pushState(std::move(owned), false, false);
+    ReplayPlayer player(std::move(replay));
     while (player.step()) {
     }
 

@@ -1,100 +1,39 @@
-// Ingame: the piece generator, the queue, hold, and the top-screen drawing of a game.
+// Ingame: the device's input into the rules, their events into sounds and screens, and the
+// top-screen drawing of a game.
 #include "states/ingame.h"
 
 #include "game.h"
+#include "game/frameinput.h"
 #include "game/shapes.h"
 #include "gui/screens.h"
-#include "platform/hid.h"
 #include "platform/os.h"
 #include "sound.h"
 #include "states/overlays.h"
 
-Ingame::Ingame()
-    : board(10, 20),
-      cellSize(230 / board.height), boardPos{(float(TOP_SCREEN.x) - board.width * cellSize) * 0.5f,
-                                             10.0f},
-      rng(osGetTime() | 3), previewCount(5), piece(board, PieceType::I), hold(PieceType::NONE) {
-    Ingame::reset();
+// Settings cannot change while a game lives (their screens are reached from the menu only),
+// so those at its start are its rules. Built before the base, hence through Game::get().
+Ingame::Ingame(uint16_t goal)
+    : Ingame(PlayRules::of(Game::get().getConfig(), Game::get().getKeybinds()), osGetTime(), goal) {
 }
 
-uint32_t Ingame::nextRandom(uint64_t& state) {
-    uint64_t const old = state;
-    state = old * 0x5851F42D4C957F2DULL;
-    return static_cast<uint32_t>((old ^ (old >> 22)) >> (22 + (old >> 61)));
-}
-
-uint32_t Ingame::boundedRandom(uint64_t& state, uint32_t n) {
-    // (2^32 - n) mod n, in 32-bit arithmetic.
-    uint32_t const threshold = (0u - n) % n;
-    for (;;) {
-        uint32_t const r = nextRandom(state);
-        if (r >= threshold) {
-            return r % n;
-        }
-    }
-}
-
-std::array<PieceType, PIECE_KIND_COUNT> Ingame::newBag(uint64_t& state) {
-    std::array<PieceType, PIECE_KIND_COUNT> bag = {PieceType::I, PieceType::O, PieceType::L,
-                                                   PieceType::J, PieceType::S, PieceType::T,
-                                                   PieceType::Z};
-    for (uint32_t count = PIECE_KIND_COUNT; count >= 2; --count) {
-        uint32_t const i = boundedRandom(state, count);
-        std::swap(bag[i], bag[count - 1]);
-    }
-    return bag;
-}
-
-void Ingame::appendBag() {
-    for (PieceType type : newBag(rng)) {
-        queue.push_back(type);
-    }
-}
-
-void Ingame::takeNext() {
-    piece.reset(queue.front());
-    queue.pop_front();
-    if (queue.size() < previewCount) {
-        appendBag();
-    }
-}
+Ingame::Ingame(PlayRules const& rules, uint64_t seed, uint16_t goal)
+    : round(rules, seed, goal), cellSize(230 / round.getBoard().height),
+      boardPos{(float(TOP_SCREEN.x) - round.getBoard().width * cellSize) * 0.5f, 10.0f} {}
 
 void Ingame::reset() {
-    board.reset();
-    queue.clear();
-    startState = rng;
-    appendBag();
-    piece.reset(queue.front());
-    queue.pop_front();
-    hold = PieceType::NONE;
-    holdUsed = false;
+    round.reset();
 }
 
 void Ingame::update(double dt) {
-    unsigned long const keysDown = hidKeysDown();
-    if (keysDown & KEY_START) {
+    react(round.step(FrameInput::read(dt)));
+}
+
+void Ingame::react(PlayEvents const& events) {
+    Sound::get().play(events);
+    if (events.has(PlayEvents::PAUSED)) {
         game.pushState(makePaused(*this), false, false);
-        return;
-    }
-    Sound::Watch const sounds(*this, keysDown); // heard when this frame's play is done
-
-    piece.update(dt, keysDown);
-    if (piece.locked()) {
-        holdUsed = false;
-        takeNext();
-    }
-
-    // Once per piece; a hold in the frame of a lock applies to the piece just spawned.
-    if (!holdUsed && game.isPressed(keysDown, Keybinds::Action::HOLD)) {
-        holdUsed = true;
-        PieceType const current = piece.type;
-        if (hold == PieceType::NONE) {
-            hold = current;
-            takeNext();
-        } else {
-            piece.reset(hold);
-            hold = current;
-        }
+    } else if (events.has(PlayEvents::TOPPED_OUT)) {
+        game.pushState(makeResults(*this), false, false);
     }
 }
 
@@ -103,13 +42,15 @@ void Ingame::draw(bool bottom) const {
         return;
     }
     clear(false);
+    Board const& board = round.getBoard();
     board.draw(boardPos, cellSize, 1.75f, 1.0f);
-    piece.draw(boardPos, cellSize);
+    round.getPiece().draw(boardPos, cellSize);
 
     float const cell = static_cast<float>(cellSize);
+    std::deque<PieceType> const& queue = round.getQueue();
     // Every preview takes three rows, its blocks starting in the first of them.
     unsigned row = 1;
-    for (uint32_t k = 0; k < previewCount; ++k) {
+    for (uint32_t k = 0; k < round.getPreviewCount(); ++k) {
         PieceType const type = queue[k];
         unsigned column = board.width + 1;
         if (type == PieceType::O) {
@@ -123,6 +64,7 @@ void Ingame::draw(bool bottom) const {
         row += shape.size + (type == PieceType::O ? 1 : 0);
     }
 
+    PieceType const hold = round.getHold();
     if (isPiece(hold)) {
         PieceShape const& shape = *Shapes::ALL[static_cast<uint32_t>(hold)];
         Piece::draw({boardPos.x - (shape.size + 1) * cell, boardPos.y + cell}, cellSize, shape,

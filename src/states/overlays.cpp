@@ -15,11 +15,9 @@ std::unique_ptr<State> makePaused(Ingame& game) {
 }
 
 std::unique_ptr<State> makeResults(Ingame& game) {
-    Sound::get().play(Sound::GAME_OVER);
     return std::make_unique<Results>(&game);
 }
 
 std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record) {
-    Sound::get().play(Sound::FINISH);
     return std::make_unique<SprintResults>(&game, std::move(record));
 }

@@ -5,7 +5,6 @@
 
 class Playing : public Ingame {
 public:
-    Playing() = default;
-    void update(double dt) override;
+    Playing() : Ingame(0) {}
     void draw(bool bottom) const override;
 };

@@ -6,6 +6,7 @@
 #include "game.h"
 #include "gui/screens.h"
 #include "platform/hid.h"
+#include "sound.h"
 #include "states/sprint.h"
 
 namespace {
@@ -28,7 +29,10 @@ void ReplayView::update(double) {
         game.popState(false, false);
         return;
     }
-    player.step();
+    // A pause the run asked for opens nothing here and makes no sound.
+    if (player.step()) {
+        Sound::get().play(player.events());
+    }
 }
 
 void ReplayView::draw(bool bottom) const {

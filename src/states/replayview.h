@@ -9,13 +9,11 @@
 class ReplayView : public State {
 public:
     explicit ReplayView(Replay replay);
-    // B (the live button) ends watching; otherwise the next recorded frame. The last frame
-    // stays on screen once the run is over.
+    // B (the live button) ends watching; otherwise the next recorded frame, heard as it
+    // was played. The last frame stays on screen once the run is over.
     void update(double dt) override;
     // The replayed sprint as it was drawn, and on the bottom screen a title and the tip.
     void draw(bool bottom) const override;
-
-    ReplayPlayer& getPlayer() { return player; }
 
 private:
     ReplayPlayer player;

@@ -1,4 +1,4 @@
-// Sprint: the start wait, the clock, the progress text, restart, finish and loss.
+// Sprint: the recorded run, the progress text, and the record at the finish.
 #include "states/sprint.h"
 
 #include <ctime>
@@ -6,56 +6,55 @@
 
 #include "config/games.h"
 #include "game.h"
-#include "platform/hid.h"
+#include "sound.h"
 #include "states/overlays.h"
 #include "util/sds.h"
 
-Sprint::Sprint(unsigned short goal) : infoFormat(text("sprint.info")), goal(goal) {
+Sprint::Sprint(unsigned short goal) : Ingame(goal), infoFormat(text("sprint.info")), live(true) {
     info.setPos({10.0f, 10.0f});
-    recorder.start(getStartState(), goal);
+    recorder.start(getStartState(), goal, round.getRules());
 }
 
-double Sprint::pps() const {
-    // A running frame of dt 0 (the host's very first frame can be one) would divide by 0.
-    return sprintTime > 0 ? board.piecesPlaced / sprintTime : 0.0;
+Sprint::Sprint(unsigned short goal, PlayRules const& rules, uint64_t seed)
+    : Ingame(rules, seed, goal), infoFormat(text("sprint.info")), live(false) {
+    info.setPos({10.0f, 10.0f});
 }
 
 void Sprint::update(double dt) {
-    recorder.frame(dt);
-    unsigned long const keysDown = hidKeysDown();
-    if (keysDown & KEY_SELECT) {
-        reset();
+    FrameInput const in = FrameInput::read(dt);
+    recorder.frame(in);
+    react(play(in));
+}
+
+PlayEvents const& Sprint::play(FrameInput const& in) {
+    PlayEvents const& events = round.step(in);
+    if (events.has(PlayEvents::RESTARTED)) {
+        restarted();
+    } else if (events.has(PlayEvents::CLOCK_RAN)) {
+        showProgress(round.progress());
+    }
+    return events;
+}
+
+void Sprint::showProgress(Round::Progress const& progress) {
+    info.setText(
+        String(sdscatprintf(sdsempty(), infoFormat.c_str(), progress.lines,
+                            static_cast<unsigned>(getGoal()), progress.time, progress.pps)));
+}
+
+void Sprint::react(PlayEvents const& events) {
+    if (!events.has(PlayEvents::FINISHED)) {
+        Ingame::react(events);
         return;
     }
-    if (keysDown & KEY_START) {
-        // Opens the pause screen; the clock does not run in this frame.
-        Ingame::update(dt);
-        return;
-    }
-    // Checked before the loss, so a goal reached by a dead spawn still counts.
-    if (board.linesCleared >= goal) {
-        SavedGame record;
-        record.time = sprintTime;
-        record.pps = pps();
-        record.date = static_cast<int64_t>(std::time(nullptr));
-        record.lines = goal;
-        recorder.finish(record, board.piecesPlaced);
-        game.pushState(makeSprintResults(*this, std::move(record)), false, false);
-        return;
-    }
-    if (piece.dead) {
-        game.pushState(makeResults(*this), false, false);
-        return;
-    }
-    if (startTimer < startDelay) {
-        startTimer += dt;
-        return;
-    }
-    // The clock runs before the piece, so the frame of the last clear is counted.
-    sprintTime += dt;
-    info.setText(String(sdscatprintf(sdsempty(), infoFormat.c_str(), board.linesCleared,
-                                     static_cast<unsigned>(goal), sprintTime, pps())));
-    Ingame::update(dt);
+    Sound::get().play(events);
+    SavedGame record;
+    record.time = getSprintTime();
+    record.pps = pps();
+    record.date = static_cast<int64_t>(std::time(nullptr));
+    record.lines = getGoal();
+    recorder.finish(record, getBoard().piecesPlaced);
+    game.pushState(makeSprintResults(*this, std::move(record)), false, false);
 }
 
 void Sprint::draw(bool bottom) const {
@@ -68,8 +67,12 @@ void Sprint::draw(bool bottom) const {
 
 void Sprint::reset() {
     Ingame::reset();
+    restarted();
+}
+
+void Sprint::restarted() {
     info.setText(String::empty());
-    sprintTime = 0;
-    startTimer = 0;
-    recorder.start(getStartState(), goal);
+    if (live) {
+        recorder.start(getStartState(), getGoal(), round.getRules());
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "game/frameinput.h"
 #include "gui/text.h"
 #include "replay/recorder.h"
 #include "states/ingame.h"
@@ -10,25 +11,38 @@
 
 class Sprint : public Ingame {
 public:
+    // A run under the live settings, recorded for its replay.
     explicit Sprint(unsigned short goal);
+    // A run replayed under its own rules from the generator state it began with; it
+    // records nothing.
+    Sprint(unsigned short goal, PlayRules const& rules, uint64_t seed);
     void update(double dt) override;
     void draw(bool bottom) const override;
     // A new sprint with the same goal, from the start wait.
     void reset() override;
 
-    double getSprintTime() const { return sprintTime; }
-    uint16_t getGoal() const { return goal; }
+    // One frame of the run on this input, with the progress text it shows; no screen opens.
+    PlayEvents const& play(FrameInput const& in);
+    // Shows this progress in the progress text.
+    void showProgress(Round::Progress const& progress);
+
+    double getSprintTime() const { return round.getSprintTime(); }
+    uint16_t getGoal() const { return round.getGoal(); }
     String const& getInfo() const { return info.getText(); }
     // Pieces per second so far; 0 before any time has run.
-    double pps() const;
+    double pps() const { return round.pps(); }
+
+protected:
+    // The finish builds the record and opens the result screen; the rest as any game.
+    void react(PlayEvents const& events) override;
 
 private:
+    // What a new run starts with: an empty progress text and, live, a new recording.
+    void restarted();
+
     String infoFormat;
-    uint16_t goal;
     Text info;
-    double sprintTime = 0;
-    double startDelay = 1.0;
-    double startTimer = 0;
+    bool live;
     // Keeps the current run's replay, written when the run finishes.
     ReplayRecorder recorder;
 };

@@ -76,10 +76,11 @@ void tryReplay(uint8_t const* data, size_t size) {
     }
     require(frames == replay.frameCount(), "the frames walk to their count");
     // A stretch of play: the sprint reads only what the replay gives it.
+    size_t const screens = Game::get().stateCount();
     ReplayPlayer player(std::move(replay));
     for (int i = 0; i < 600 && player.step(); ++i) {
     }
-    require(!Game::get().playSettingsLent(), "the settings are given back");
+    require(Game::get().stateCount() == screens, "playing a replay opens no screen");
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "game.h"
 #include "game/board.h"
 #include "game/piece.h"
+#include "game/playevents.h"
+#include "game/playrules.h"
 #include "game/shapes.h"
 #include "platform/c3d.h"
 #include "platform/hid.h"
@@ -43,7 +45,7 @@ protected:
     void frame(Piece& piece, unsigned held, double dt = 1.0 / 60.0) {
         host::setNextScan(held);
         hidScanInput();
-        piece.update(dt, hidKeysDown());
+        piece.update(dt, hidKeysDown(), hidKeysHeld());
     }
     // A scan with nothing held, so the next frame's keys count as new presses.
     void release() {
@@ -52,12 +54,13 @@ protected:
     }
     // Spawns with the movement settings given (they are read at spawn).
     void settings(unsigned das, unsigned arr, unsigned dropTimer = 5) {
-        BaseConfig& config = Game::get().getConfig();
-        config.das = static_cast<uint16_t>(das);
-        config.arr = static_cast<uint16_t>(arr);
-        config.dropTimer = static_cast<uint16_t>(dropTimer);
+        rules.das = static_cast<uint16_t>(das);
+        rules.arr = static_cast<uint16_t>(arr);
+        rules.dropTimer = static_cast<uint16_t>(dropTimer);
     }
     Board board{10, 20};
+    PlayRules rules = PlayRules::defaults();
+    PlayEvents events;
 };
 
 // ---- spawning and collision ----
@@ -77,7 +80,7 @@ TEST_F(PieceTest, SpawnPositions) {
         {PieceType::S, 4, {{5, 0}, {6, 0}, {4, 1}, {5, 1}}, true},
         {PieceType::Z, 4, {{4, 0}, {5, 0}, {5, 1}, {6, 1}}, true},
     };
-    Piece piece(board, PieceType::I);
+    Piece piece(board, rules, events, PieceType::I);
     for (Case const& c : cases) {
         piece.reset(c.type);
         unsigned const kind = static_cast<unsigned>(c.type);
@@ -95,7 +98,7 @@ TEST_F(PieceTest, SpawnPositions) {
 TEST_F(PieceTest, SpawnColumnMayBeNegative) {
     Board narrow(3, 6);
     narrow.reset();
-    Piece piece(narrow, PieceType::I);
+    Piece piece(narrow, rules, events, PieceType::I);
     EXPECT_EQ(piece.pos.x, -1);
     EXPECT_TRUE(piece.dead);
     piece.reset(PieceType::O);
@@ -105,7 +108,7 @@ TEST_F(PieceTest, SpawnColumnMayBeNegative) {
 
 TEST_F(PieceTest, SpawnOntoABlockIsDead) {
     board.at(5, 1) = PieceType::Z;
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     EXPECT_TRUE(piece.dead);
     EXPECT_EQ(piece.pos.x, 4);
     EXPECT_EQ(piece.pos.y, 0);
@@ -115,7 +118,7 @@ TEST_F(PieceTest, SpawnOntoABlockIsDead) {
 }
 
 TEST_F(PieceTest, CollidesWithWallsFloorAndBlocks) {
-    Piece piece(board, PieceType::O); // blocks in columns 4, 5, rows 0, 1
+    Piece piece(board, rules, events, PieceType::O); // blocks in columns 4, 5, rows 0, 1
     EXPECT_FALSE(piece.collides(-4, 18));
     EXPECT_TRUE(piece.collides(-5, 0));
     EXPECT_TRUE(piece.collides(5, 0));
@@ -130,7 +133,7 @@ TEST_F(PieceTest, CollidesWithWallsFloorAndBlocks) {
 // ---- moves and rotation ----
 
 TEST_F(PieceTest, MoveStopsAtTheWall) {
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     int moves = 0;
     while (piece.move(Direction::LEFT)) {
         ++moves;
@@ -182,7 +185,7 @@ TEST_F(PieceTest, KicksOffTheLeftWall) {
     };
     for (Case const& c : cases) {
         board.reset();
-        Piece piece(board, c.type);
+        Piece piece(board, rules, events, c.type);
         piece.rotate(false);
         ASSERT_EQ(piece.rotation, 1u);
         while (piece.move(Direction::LEFT)) {
@@ -198,7 +201,7 @@ TEST_F(PieceTest, KicksOffTheLeftWall) {
 
 TEST_F(PieceTest, KickDownTwoRowsWhenTheNearerTestsAreBlocked) {
     // J in state 0 with blocks (4,10) (4,11) (5,11) (6,11); state 1 is .## / .#. / .#.
-    Piece piece(board, PieceType::J);
+    Piece piece(board, rules, events, PieceType::J);
     piece.pos = {4.0f, 10.0f};
     board.at(5, 10) = PieceType::Z; // in the way of test 0 (0, 0) and test 1 (-1, 0)
     board.at(4, 9) = PieceType::Z;  // in the way of test 2 (-1, -1)
@@ -216,7 +219,7 @@ TEST_F(PieceTest, FailedRotationChangesNothing) {
          {PieceType::I, PieceType::T, PieceType::S, PieceType::Z, PieceType::L, PieceType::J}) {
         for (bool ccw : {false, true}) {
             board.reset();
-            Piece piece(board, type);
+            Piece piece(board, rules, events, type);
             piece.pos.y = 5;
             Cells const own = blocksOf(piece);
             for (unsigned y = 0; y < board.height; ++y) {
@@ -238,7 +241,7 @@ TEST_F(PieceTest, FailedRotationChangesNothing) {
 }
 
 TEST_F(PieceTest, OIgnoresBothRotateActions) {
-    Piece piece(board, PieceType::O);
+    Piece piece(board, rules, events, PieceType::O);
     frame(piece, KEY_B);
     frame(piece, KEY_Y);
     piece.rotate(false);
@@ -248,7 +251,7 @@ TEST_F(PieceTest, OIgnoresBothRotateActions) {
 }
 
 TEST_F(PieceTest, CounterClockwiseWinsWhenBothRotationsArePressed) {
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     frame(piece, KEY_B | KEY_Y);
     EXPECT_EQ(piece.rotation, 3u);
     frame(piece, 0);
@@ -270,7 +273,7 @@ TEST_F(PieceTest, GravityStepsOnceMoreThanASecondHasGathered) {
     };
     for (Case const& c : cases) {
         board.reset();
-        Piece piece(board, PieceType::T);
+        Piece piece(board, rules, events, PieceType::T);
         std::vector<int> falls;
         for (int f = 1; f <= c.frames; ++f) {
             float const before = piece.pos.y;
@@ -287,7 +290,7 @@ TEST_F(PieceTest, GravityStepsOnceMoreThanASecondHasGathered) {
 TEST_F(PieceTest, HeldSoftDropMovesOneRowPerFrame) {
     for (double dt : {0.001, 1.0 / 60.0, 2.5}) {
         board.reset();
-        Piece piece(board, PieceType::T);
+        Piece piece(board, rules, events, PieceType::T);
         for (int f = 1; f <= 5; ++f) {
             frame(piece, KEY_DDOWN, dt);
             EXPECT_EQ(piece.pos.y, f) << dt;
@@ -298,7 +301,7 @@ TEST_F(PieceTest, HeldSoftDropMovesOneRowPerFrame) {
 
 TEST_F(PieceTest, InstantSoftDropRestsWithoutLocking) {
     settings(200, 0, 0);
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     EXPECT_TRUE(piece.instantSoftDrop);
     frame(piece, KEY_DDOWN);
     EXPECT_EQ(piece.pos.y, 18);
@@ -313,7 +316,7 @@ TEST_F(PieceTest, LocksAfterOneSecondOfRestingAndClearsRows) {
         board.at(x, 19) = PieceType::L;
     }
     board.at(0, 18) = PieceType::J;
-    Piece piece(board, PieceType::I);
+    Piece piece(board, rules, events, PieceType::I);
     piece.pos.y = 18; // blocks in row 19
     for (int f = 1; f <= 3; ++f) {
         frame(piece, 0, 0.25);
@@ -329,7 +332,7 @@ TEST_F(PieceTest, LocksAfterOneSecondOfRestingAndClearsRows) {
 }
 
 TEST_F(PieceTest, MovingOnTheGroundDoesNotRestartTheLockDelay) {
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     piece.pos.y = 18;
     frame(piece, 0, 0.25);
     frame(piece, KEY_DLEFT, 0.25);
@@ -342,7 +345,7 @@ TEST_F(PieceTest, MovingOnTheGroundDoesNotRestartTheLockDelay) {
 TEST_F(PieceTest, SlidingOffALedgeRestartsTheLockDelay) {
     settings(1000, 0); // no auto shift in this test
     // An O resting on one block under its right column.
-    Piece piece(board, PieceType::O);
+    Piece piece(board, rules, events, PieceType::O);
     piece.pos = {8.0f, 10.0f};
     board.at(9, 12) = PieceType::I;
     frame(piece, 0, 0.5);
@@ -361,7 +364,7 @@ TEST_F(PieceTest, SlidingOffALedgeRestartsTheLockDelay) {
 }
 
 TEST_F(PieceTest, HardDropLocksInTheSameFrameWithoutMovingSideways) {
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     frame(piece, KEY_DUP | KEY_DLEFT | KEY_B);
     EXPECT_TRUE(piece.locked());
     EXPECT_EQ(board.piecesPlaced, 1u);
@@ -404,7 +407,7 @@ TEST_F(PieceTest, DrawsEachBlockThenItsGhost) {
     for (Case const& c : cases) {
         Game& game = Game::get();
         game.getConfig().useTextures = c.textures;
-        Piece piece(board, PieceType::T);
+        Piece piece(board, rules, events, PieceType::T);
         piece.pos.y = c.row;
         C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
         C3D_FrameDrawOn(game.getTop());
@@ -446,7 +449,7 @@ TEST_F(PieceTest, DasAndArrTiming) {
         board.reset();
         release();
         settings(c.das, c.arr);
-        Piece piece(board, PieceType::T);
+        Piece piece(board, rules, events, PieceType::T);
         piece.pos.x = 7; // against the right wall: seven columns to go
         int f = 0;
         for (auto [until, column] : c.columns) {
@@ -460,7 +463,7 @@ TEST_F(PieceTest, DasAndArrTiming) {
 }
 
 TEST_F(PieceTest, RepeatedTapsStepOncePerPress) {
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     for (int i = 0; i < 3; ++i) {
         frame(piece, KEY_DRIGHT);
         frame(piece, 0);
@@ -484,7 +487,7 @@ TEST_F(PieceTest, LeftHasPriorityOverRight) {
         board.reset();
         release();
         settings(c.das, c.arr);
-        Piece piece(board, PieceType::T);
+        Piece piece(board, rules, events, PieceType::T);
         for (int i = 0; i < c.rightFrames; ++i) {
             frame(piece, KEY_DRIGHT, 1.0 / 64);
         }
@@ -498,7 +501,7 @@ TEST_F(PieceTest, LeftHasPriorityOverRight) {
 
 TEST_F(PieceTest, SettingsAreReadAtSpawn) {
     settings(200, 0, 5);
-    Piece piece(board, PieceType::T);
+    Piece piece(board, rules, events, PieceType::T);
     settings(50, 30, 0);
     EXPECT_DOUBLE_EQ(piece.das, 0.2);
     EXPECT_FALSE(piece.instantSoftDrop);

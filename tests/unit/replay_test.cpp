@@ -301,9 +301,9 @@ TEST_F(ReplayPlayback, ItPlaysTheLiveGameAgainUnderItsOwnSettings) {
     EXPECT_EQ(player.framesPlayed(), replay.frameCount());
     EXPECT_FALSE(player.finished());
     expectSameGame(player.sprint(), sprint);
-    // Lent only while it plays.
-    EXPECT_FALSE(game.playSettingsLent());
-    EXPECT_EQ(game.getPlayConfig().das, 300);
+    // Played under its own rules: the live settings are as they were left.
+    EXPECT_EQ(game.getConfig().das, 300);
+    EXPECT_EQ(player.sprint().getRound().getRules().das, 100);
 }
 
 } // namespace

@@ -32,7 +32,6 @@ void Device::install(std::unique_ptr<Backend> backend) {
     audioLive = false;
     current = std::move(backend);
     hid = HidLatch{};
-    playbackSet(nullptr);
     draw = DrawCore{};
     framesEnded = 0;
     halted.store(false);

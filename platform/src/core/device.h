@@ -12,7 +12,6 @@
 #include "core/drawcore.h"
 #include "host/backend.h"
 #include "platform/hid.h"
-#include "platform/playback.h"
 
 namespace platform {
 

@@ -3,7 +3,6 @@
 
 #include "core/device.h"
 #include "platform/os.h"
-#include "platform/playback.h"
 #include "platform/svc.h"
 
 u64 svcGetSystemTick() {
@@ -15,10 +14,6 @@ void svcSleepThread(s64 nanoseconds) {
 }
 
 u64 osGetTime() {
-    PlaybackSample const* fed = playbackGet();
-    if (fed != nullptr && fed->clockSet) {
-        return fed->timeMs;
-    }
     return platform::Device::get().backend().wallMs();
 }
 
