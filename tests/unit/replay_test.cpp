@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "replay/player.h"
 #include "replay/replay.h"
+#include "states/replayview.h"
 #include "states/sprint.h"
 #include "support/support.h"
 
@@ -304,6 +305,47 @@ TEST_F(ReplayPlayback, ItPlaysTheLiveGameAgainUnderItsOwnSettings) {
     // Played under its own rules: the live settings are as they were left.
     EXPECT_EQ(game.getConfig().das, 300);
     EXPECT_EQ(player.sprint().getRound().getRules().das, 100);
+}
+
+TEST_F(ReplayPlayback, ARecordedPauseOpensNoScreenAndMakesNoSound) {
+    Game& game = Game::get();
+    game.loadLanguage(String("en_US"));
+    Replay replay;
+    replay.seed = 3;
+    PlayRules const rules = PlayRules::defaults();
+    replay.binds = rules.binds;
+    // The start wait, the pause asked for, a frame, and a step left.
+    struct Step {
+        uint32_t held;
+        double dt;
+        char const* heard; // in that frame
+    } const steps[] = {
+        {0, 0.25, ""},
+        {0, 0.25, ""},
+        {0, 0.25, ""},
+        {0, 0.25, ""},
+        {KEY_START, TICK_FRAME, ""},
+        {0, TICK_FRAME, ""},
+        {KEY_DLEFT, TICK_FRAME, "move"},
+    };
+    for (Step const& step : steps) {
+        replay.append(step.held, step.held, {0, 0}, step.dt);
+    }
+    auto owned = std::make_unique<ReplayView>(std::move(replay));
+    State const* view = owned.get();
+    game.setState(std::move(owned), false, false);
+    for (Step const& step : steps) {
+        size_t const mark = host::soundsStarted().size();
+        testsupport::stepFrame();
+        std::vector<std::string> const lines = host::soundsStarted();
+        std::string heard;
+        for (size_t i = mark; i < lines.size(); ++i) {
+            heard += lines[i].substr(lines[i].rfind(' ') + 1);
+        }
+        EXPECT_EQ(heard, step.heard);
+        EXPECT_EQ(game.stateCount(), 1u);
+        EXPECT_EQ(game.activeState(), view);
+    }
 }
 
 } // namespace
