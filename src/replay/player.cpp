@@ -27,7 +27,7 @@ bool ReplayPlayer::finished() const {
 }
 
 bool ReplayPlayer::over() const {
-    return finished() || cursor.done();
+    return finishPlayed || cursor.done();
 }
 
 PlayEvents const& ReplayPlayer::events() const {
@@ -47,7 +47,11 @@ bool ReplayPlayer::step() {
     in.dt = frame.dt;
     // A recorded START asked for the pause screen, which the recording leaves out: the
     // next frame is the first after it.
-    game->play(in);
+    if (game->play(in).has(PlayEvents::FINISHED)) {
+        finishPlayed = true;
+        // What the finish computes, shown where the live run showed its progress.
+        game->showProgress({game->getBoard().linesCleared, time(), pps()});
+    }
     return true;
 }
 

@@ -20,8 +20,10 @@ public:
     // Plays the next recorded frame (one call, one frame) on the sprint's rules; no screen
     // opens. False, doing nothing, once the run is over.
     bool step();
+    // The frame of the finish has been played (the sprint shows its final progress), or
+    // the frames are used up.
     bool over() const;
-    // The goal was reached; the sprint would finish in its next frame.
+    // The goal was reached.
     bool finished() const;
     // What happened in the frame played last.
     PlayEvents const& events() const;
@@ -41,4 +43,5 @@ private:
     Replay data;
     Replay::Cursor cursor;
     std::unique_ptr<Sprint> game;
+    bool finishPlayed = false;
 };

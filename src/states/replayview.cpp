@@ -17,11 +17,14 @@ constexpr Vector2<float> BOTTOM_AREA{float(BOTTOM_SCREEN.x), float(BOTTOM_SCREEN
 
 ReplayView::ReplayView(Replay replay)
     : player(std::move(replay)), title(text("replay.title"), {0.0f, 150.0f}),
-      tip(text("replay.tip"), {0.0f, 200.0f}, {0.7f, 0.7f}) {
+      tip(text("replay.tip"), {0.0f, 200.0f}, {0.7f, 0.7f}),
+      ended(text("replay.finished"), {0.0f, 110.0f}, {0.8f, 0.8f}) {
     title.scale(BOTTOM_AREA.x, 1.0f);
     title.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
     tip.scale(BOTTOM_AREA.x, 0.7f);
     tip.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
+    ended.scale(BOTTOM_AREA.x, 0.8f);
+    ended.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
 }
 
 void ReplayView::update(double) {
@@ -40,5 +43,8 @@ void ReplayView::draw(bool bottom) const {
     if (bottom) {
         title.draw(1.0f);
         tip.draw(1.0f);
+        if (player.over() && player.finished()) {
+            ended.draw(1.0f);
+        }
     }
 }

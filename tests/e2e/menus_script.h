@@ -187,11 +187,12 @@ struct Outcome {
 };
 
 // Runs `blokfal --headless` on the SD folder for at most `frames` frames, with a draw log
-// for each of `logFrames` and the screenshots asked for (frame, PNG path). Taps on widgets
-// must be placed (see run()).
+// for each of `logFrames`, the screenshots asked for (frame, PNG path) and any further
+// options. Taps on widgets must be placed (see run()).
 inline Outcome runScript(std::string const& sd, Script const& script, long frames,
                          std::vector<long> const& logFrames,
-                         std::vector<std::pair<long, std::string>> const& shots = {}) {
+                         std::vector<std::pair<long, std::string>> const& shots = {},
+                         std::vector<std::string> const& extra = {}) {
     testsupport::TempDir io;
     std::string scriptPath = io / "input.txt";
     testsupport::writeFile(scriptPath, script.text());
@@ -206,6 +207,7 @@ inline Outcome runScript(std::string const& sd, Script const& script, long frame
         args.push_back("--screenshot");
         args.push_back(std::to_string(frame) + ":" + path);
     }
+    args.insert(args.end(), extra.begin(), extra.end());
     testsupport::RunResult result = testsupport::runBlokfal(args);
     Outcome out;
     out.status = result.status;
@@ -238,8 +240,9 @@ inline Script placed(std::string const& sd, Script const& script) {
 // Runs the script, its taps placed.
 inline Outcome run(std::string const& sd, Script const& script, long frames,
                    std::vector<long> const& logFrames,
-                   std::vector<std::pair<long, std::string>> const& shots = {}) {
-    return runScript(sd, placed(sd, script), frames, logFrames, shots);
+                   std::vector<std::pair<long, std::string>> const& shots = {},
+                   std::vector<std::string> const& extra = {}) {
+    return runScript(sd, placed(sd, script), frames, logFrames, shots, extra);
 }
 
 // One stored sprint, as the records file holds it.

@@ -449,3 +449,72 @@ TEST_F(SprintReplay, AHeadlessSessionRecordedRunsAgainFromItsScript) {
 }
 
 } // namespace
+
+namespace {
+
+// The sounds of a sound log from frame `from` to frame `to`, as "<frame - from> <name>".
+std::vector<std::string> soundsBetween(std::string const& log, long from, long to) {
+    std::vector<std::string> out;
+    for (std::string const& line : testsupport::splitLines(log)) {
+        long const frame = std::stol(line);
+        if (frame >= from && frame <= to) {
+            out.push_back(std::to_string(frame - from) + line.substr(line.rfind(' ')));
+        }
+    }
+    return out;
+}
+
+TEST_F(SprintReplay, TheLastFrameShownIsTheFinishWithItsMarkAndItsSound) {
+    TempDir watch;
+    std::string const data = watch / "sdmc/3ds/blokfal";
+    testsupport::makeDirs(data + "/replays");
+    testsupport::writeFile(data + "/games.mp", readFile(sd() + "/3ds/blokfal/games.mp"));
+    testsupport::writeFile(data + "/replays/" + replayFiles().at(0), readFile(replayPath()));
+    std::vector<SavedGame> const stored = records(sd() + "/3ds/blokfal/games.mp");
+    ASSERT_EQ(stored.size(), 1u);
+
+    int const frames = plan->lastDrop - plan->built; // up to the last drop; then the finish
+    long const first = 6;                            // the replay's first recorded frame
+    long const lastDrop = first + frames - 1;
+    long const finish = first + frames;
+    long const later = finish + 5;
+    menutest::Script script;
+    script.tap(2, menutest::at::RECORDS).press(5, "A");
+    std::string const sounds = watch / "sounds.txt";
+    menutest::Outcome r = menutest::run(watch / "sdmc", script, later + 1,
+                                        {lastDrop, finish, later}, {}, {"--sound-log", sounds});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The finish shows what the record holds: all the lines, its time and its pace.
+    char expected[128];
+    std::snprintf(expected, sizeof expected, testsupport::caption("sprint.info").c_str(),
+                  unsigned(plan->lines), 40u, stored[0].time, stored[0].pps);
+    std::string const mark = testsupport::caption("replay.finished");
+    auto texts = [&](long frame) { return testsupport::strings(r.log(frame), "bottom"); };
+    auto has = [](std::vector<std::string> const& all, std::string const& text) {
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    EXPECT_FALSE(has(texts(lastDrop), expected)) << "the progress before the last clear";
+    EXPECT_FALSE(has(texts(lastDrop), mark));
+    for (long frame : {finish, later}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_TRUE(has(texts(frame), expected)) << expected;
+        EXPECT_TRUE(has(texts(frame), mark));
+        EXPECT_TRUE(has(texts(frame), "Replay"));
+        EXPECT_EQ(target(r.log(frame), "top"), target(played->logs.at(plan->lastDrop), "top"));
+    }
+
+    // Heard as the run was: the same sounds in the same frames, the finish last.
+    TempDir live;
+    gameplay::Played heard =
+        gameplay::play(live, plan->script, {}, result + 2, {"--sound-log", live / "sounds.txt"});
+    ASSERT_EQ(heard.result.status, 0) << heard.result.err;
+    std::vector<std::string> const replayed = soundsBetween(readFile(sounds), first, finish);
+    EXPECT_EQ(replayed, soundsBetween(readFile(live / "sounds.txt"), plan->built + 1,
+                                      plan->built + 1 + frames));
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed.back(), std::to_string(frames) + " finish");
+    EXPECT_TRUE(soundsBetween(readFile(sounds), finish + 1, later).empty()) << "heard once";
+}
+
+} // namespace
