@@ -127,10 +127,8 @@ void Piece::drop() {
 
 void Piece::update(double dt, uint32_t keysDown, uint32_t keysHeld) {
     using Action = Keybinds::Action;
-    uint32_t const held = keysHeld;
-
     fallTimer += dt;
-    bool const softDrop = rules.pressed(held, Action::SOFT_DROP);
+    bool const softDrop = rules.pressed(keysHeld, Action::SOFT_DROP);
     float const top = pos.y;
     if (instantSoftDrop && softDrop) {
         drop();
@@ -165,8 +163,8 @@ void Piece::update(double dt, uint32_t keysDown, uint32_t keysHeld) {
         return;
     }
 
-    leftHeld = rules.pressed(held, Action::LEFT) ? leftHeld + dt : 0;
-    rightHeld = rules.pressed(held, Action::RIGHT) ? rightHeld + dt : 0;
+    leftHeld = rules.pressed(keysHeld, Action::LEFT) ? leftHeld + dt : 0;
+    rightHeld = rules.pressed(keysHeld, Action::RIGHT) ? rightHeld + dt : 0;
     updateMove(dt, keysDown);
 
     bool const ccw = rules.pressed(keysDown, Action::ROTATE_CCW);
