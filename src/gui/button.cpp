@@ -44,7 +44,7 @@ void Button::draw() const {
 // already (0, 0), so the previous one decides.
 void Button::update(touchPosition current, touchPosition previous) {
     held = contains(current);
-    wasPressed = contains(previous) && (hidKeysUp() & KEY_TOUCH) != 0;
+    wasPressed = contains(previous) && parent.tapEnded();
     if (wasPressed) {
         Sound::get().play(Sound::TAP);
     }

@@ -1,4 +1,5 @@
-// GUI: one screen's widgets, fed the touch input once per frame; and line drawing.
+// GUI: one screen's widgets, fed the touch input once per frame (and the focus's taps);
+// and line drawing.
 #include "gui/gui.h"
 
 #include "game.h"
@@ -16,8 +17,24 @@ GUI::~GUI() {
 void GUI::update(double) {
     touchPosition touch{0, 0};
     hidTouchRead(&touch);
+    targets.clear();
+    boxes.clear();
     for (auto& widget : widgets) {
-        widget->update(touch, lastTouch);
+        if (widget->focusable()) {
+            targets.push_back(widget.get());
+            boxes.push_back({widget->getPos(), widget->getSize()});
+        }
+    }
+    touchPosition previous = lastTouch;
+    tapEnd = (hidKeysUp() & KEY_TOUCH) != 0;
+    int const tapped = focus.update(boxes, hidKeysDown(), (hidKeysHeld() & KEY_TOUCH) != 0);
+    if (tapped >= 0) {
+        Focus::Box const& box = boxes[size_t(tapped)];
+        previous = {u16(box.pos.x + box.size.x * 0.5f), u16(box.pos.y + box.size.y * 0.5f)};
+        tapEnd = true;
+    }
+    for (auto& widget : widgets) {
+        widget->update(touch, previous);
     }
     lastTouch = touch;
 }
@@ -25,6 +42,9 @@ void GUI::update(double) {
 void GUI::draw() const {
     for (auto const& widget : widgets) {
         widget->draw();
+    }
+    if (focus.current() >= 0 && size_t(focus.current()) < boxes.size()) {
+        Focus::draw(boxes[size_t(focus.current())]);
     }
 }
 

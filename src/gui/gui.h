@@ -1,4 +1,5 @@
-// GUI: one screen's widgets, fed the touch input once per frame; and line drawing.
+// GUI: one screen's widgets, fed the touch input once per frame (and the focus's taps);
+// and line drawing.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/focus.h"
 #include "gui/theme.h"
 #include "gui/widget.h"
 #include "platform/hid.h"
@@ -33,9 +35,16 @@ public:
     unsigned getHeight() const { return height; }
 
     // Once per frame, after the input scan: every widget sees this and the last sample.
+    // A confirm on the highlighted widget reaches the widgets as a tap ending at its
+    // centre.
     void update(double dt);
-    // Draws the widgets in the order they were added.
+    // Draws the widgets in the order they were added, then the highlight.
     void draw() const;
+    // A tap ended in this frame (the finger lifted, or a confirm); its place is the
+    // previous sample.
+    bool tapEnded() const { return tapEnd; }
+    // Off where the screen's directions mean something else: no highlight is shown.
+    void setFocusDirections(bool on) { focus.setDirections(on); }
 
     static Theme const& getTheme();
     // A frame of the given thickness just outside the box.
@@ -54,4 +63,9 @@ private:
     std::vector<std::unique_ptr<Widget>> widgets;
     // (0, 0) is an untouched screen, so a new screen never sees a stale tap.
     touchPosition lastTouch{0, 0};
+    bool tapEnd = false;
+    Focus focus;
+    // The focusable widgets and their boxes, refilled each frame (kept allocated).
+    std::vector<Widget*> targets;
+    std::vector<Focus::Box> boxes;
 };

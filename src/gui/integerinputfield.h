@@ -40,7 +40,7 @@ public:
     // DIGITS digits replaces the value, anything else leaves it.
     void update(touchPosition current, touchPosition previous) override {
         held = contains(current);
-        if (!contains(previous) || (hidKeysUp() & KEY_TOUCH) == 0) {
+        if (!contains(previous) || !parent.tapEnded()) {
             return;
         }
         unsigned long typed = 0;

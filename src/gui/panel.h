@@ -12,6 +12,7 @@ public:
           uint32_t const& outlineColour);
     void draw() const override;
     void update(touchPosition current, touchPosition previous) override;
+    bool focusable() const override { return false; }
 
 private:
     uint32_t const& fill;

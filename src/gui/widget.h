@@ -13,6 +13,10 @@ public:
     virtual void draw() const = 0;
     // The current touch sample, then the previous frame's.
     virtual void update(touchPosition current, touchPosition previous) = 0;
+    // Whether directions can highlight it (backdrops cannot).
+    virtual bool focusable() const { return true; }
+    Vector2<float> getPos() const { return pos; }
+    Vector2<float> getSize() const { return size; }
 
     Widget(Widget const&) = delete;
     Widget& operator=(Widget const&) = delete;

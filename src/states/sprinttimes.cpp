@@ -80,6 +80,8 @@ SprintTimes::SprintTimes()
       position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}),
       replayTip(text("sprint.times.replay"), {0.0f, 155.0f}, {0.7f, 0.7f}),
       replayBroken(text("replay.broken"), {0.0f, 155.0f}, {0.7f, 0.7f}) {
+    // Up and down scroll the table.
+    gui.setFocusDirections(false);
     if (records.empty()) {
         emptyNotice.align(Text::SCREEN_CENTER, false);
         return;

@@ -129,7 +129,7 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
     // One line per mapping: host key, then the button it stands for.
     for (char const* mapping :
          {R"(arrows\s+D-pad)", R"(\bX\s+B\b)", R"(\bZ\s+Y\b)", R"(\bC\s+A\b)", R"(\bV\s+X\b)",
-          R"(Space\s+circle pad up)", R"(Enter\s+START)", R"(Escape\s+START)", R"(Backspace\s+B\b)",
+          R"(Space\s+circle pad up)", R"(Enter\s+A\b)", R"(Escape\s+START)", R"(Backspace\s+B\b)",
           R"(Tab\s+SELECT)", R"(I J K L\s+move the pointer)", R"(\bU\s+tap)", R"(F11\s+fullscreen)",
           R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)", R"(\bM\s+mute)"}) {
         EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;

@@ -30,8 +30,10 @@ constexpr KeyBinding KEYBOARD[] = {
     {SDL_SCANCODE_S, KEY_R},
     {SDL_SCANCODE_Q, KEY_ZL},
     {SDL_SCANCODE_W, KEY_ZR},
-    {SDL_SCANCODE_RETURN, KEY_START},
-    {SDL_SCANCODE_KP_ENTER, KEY_START},
+    // Enter confirms in the menus (A, which also holds in play): a player's first key
+    // must not leave the game, as START does on the main menu.
+    {SDL_SCANCODE_RETURN, KEY_A},
+    {SDL_SCANCODE_KP_ENTER, KEY_A},
     // Escape pauses, resumes and leaves the main menu, as desktop games do; Backspace
     // goes back in the menus.
     {SDL_SCANCODE_ESCAPE, KEY_START},
