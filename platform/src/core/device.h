@@ -52,6 +52,13 @@ public:
     std::vector<std::string> const& soundLines() const { return sounds; }
     // Tests: called at the start of each scan with its number.
     std::function<void(long)> scanHook;
+    // A modal wait of the backend (the keypad) polls input without a scan: the hook runs
+    // with the last scan's number, which stays as it is.
+    void waitingScan() {
+        if (scanHook) {
+            scanHook(hid.scans);
+        }
+    }
     long framesEnded = 0;
     Frame const& lastFrame() const { return draw.last(); }
 

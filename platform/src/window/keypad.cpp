@@ -47,6 +47,11 @@ constexpr u32 CONFIRM_OFF = 0xFF3A3A3A;
 constexpr u32 CANCEL = 0xFF3C3CA0;
 constexpr u32 LABEL = 0xFFFFFFFF;
 constexpr u32 LABEL_OFF = 0xFF808080;
+// The menus' highlight colour, just outside the key.
+constexpr u32 HIGHLIGHT = 0xFF20C0FF;
+constexpr float HIGHLIGHT_GAP = 2, HIGHLIGHT_THICKNESS = 2;
+// A step across the direction weighs this many steps along it, as in the menus.
+constexpr int ACROSS_WEIGHT = 2;
 
 Command rect(float x, float y, float w, float h, u32 color) {
     return rectCommand(x, y, w, h, 0, color);
@@ -111,6 +116,52 @@ int Keypad::keyAt(int x, int y) {
     return -1;
 }
 
+void Keypad::move(Direction direction) {
+    if (focus < 0) {
+        focus = 0; // "1", top left
+        return;
+    }
+    Key const& from = KEYS[size_t(focus)];
+    // Centres doubled, to stay in whole numbers.
+    int const cx = 2 * from.x + from.w, cy = 2 * from.y + from.h;
+    int best = focus, bestScore = 0;
+    for (size_t i = 0; i < KEYS.size(); ++i) {
+        int const dx = 2 * KEYS[i].x + KEYS[i].w - cx, dy = 2 * KEYS[i].y + KEYS[i].h - cy;
+        int along = 0, across = 0;
+        switch (direction) {
+        case Direction::Up:
+            along = -dy, across = dx;
+            break;
+        case Direction::Down:
+            along = dy, across = dx;
+            break;
+        case Direction::Left:
+            along = -dx, across = dy;
+            break;
+        case Direction::Right:
+            along = dx, across = dy;
+            break;
+        }
+        if (along <= 0) {
+            continue;
+        }
+        int const score = along + ACROSS_WEIGHT * (across < 0 ? -across : across);
+        if (best == focus || score < bestScore) {
+            best = int(i);
+            bestScore = score;
+        }
+    }
+    focus = best;
+}
+
+Keypad::Outcome Keypad::pressFocused() {
+    if (focus < 0) {
+        focus = 0;
+        return Outcome::Open;
+    }
+    return press(focus);
+}
+
 Keypad::Outcome Keypad::press(int key) {
     if (key < 0 || size_t(key) >= KEYS.size()) {
         return Outcome::Open;
@@ -164,6 +215,16 @@ TargetList Keypad::view() const {
         }
         list.commands.push_back(rect(float(k.x), float(k.y), float(k.w), float(k.h), fill));
         label(list, caption, float(k.x), float(k.y), float(k.w), float(k.h), scale, text);
+    }
+    if (focus >= 0) {
+        Key const& k = KEYS[size_t(focus)];
+        float const g = HIGHLIGHT_GAP, t = HIGHLIGHT_THICKNESS;
+        float const x = float(k.x) - g - t, y = float(k.y) - g - t;
+        float const w = float(k.w) + 2 * (g + t), h = float(k.h) + 2 * (g + t);
+        list.commands.push_back(rect(x, y, w, t, HIGHLIGHT));
+        list.commands.push_back(rect(x, y + h - t, w, t, HIGHLIGHT));
+        list.commands.push_back(rect(x, y + t, t, h - 2 * t, HIGHLIGHT));
+        list.commands.push_back(rect(x + w - t, y + t, t, h - 2 * t, HIGHLIGHT));
     }
     return list;
 }

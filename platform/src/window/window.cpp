@@ -73,6 +73,27 @@ double scaleFrom(std::string const& text, double fallback) {
     return v;
 }
 
+// Moves the keypad's highlight by the first direction among the buttons; false for none.
+bool moveFocus(Keypad& pad, u32 buttons) {
+    struct Move {
+        u32 keys;
+        Keypad::Direction direction;
+    };
+    static constexpr Move MOVES[] = {
+        {KEY_UP, Keypad::Direction::Up},
+        {KEY_DOWN, Keypad::Direction::Down},
+        {KEY_LEFT, Keypad::Direction::Left},
+        {KEY_RIGHT, Keypad::Direction::Right},
+    };
+    for (Move const& move : MOVES) {
+        if ((buttons & move.keys) != 0) {
+            pad.move(move.direction);
+            return true;
+        }
+    }
+    return false;
+}
+
 class WindowBackend : public Backend {
 public:
     WindowBackend(WindowConfig const& config, u64 wallMsAtStart, AudioSettings audio)
@@ -113,6 +134,10 @@ private:
     void handle(SDL_Event const& e);
     void present(int rowBegin = 0, int rowEnd = CANVAS_H);
     void pace();
+    // Buttons held on every controller together.
+    u32 padsHeld() const;
+    // The pointer driven by keys and sticks for one scan.
+    void drivePointer();
     // Window coordinates to a bottom-screen pixel; false off the bottom screen.
     bool toTouch(int wx, int wy, u16& px, u16& py) const;
 
@@ -445,6 +470,28 @@ void WindowBackend::handle(SDL_Event const& e) {
     }
 }
 
+u32 WindowBackend::padsHeld() const {
+    u32 out = 0;
+    for (auto const& [id, pad] : pads) {
+        out |= controllerHeld(pad);
+    }
+    return out;
+}
+
+void WindowBackend::drivePointer() {
+    PointerDrive drive;
+    pointerFromKeyboard(drive);
+    for (auto& [id, pad] : pads) {
+        pointerFromController(pad, drive);
+    }
+    drive.tap = drive.tap || tapLatched; // a quick tap between two scans still touches once
+    tapLatched = false;
+    pointer.update(drive);
+    if (pointer.takeChanged()) {
+        settling = std::max(settling, 1); // one present shows it where it is now
+    }
+}
+
 InputSample WindowBackend::scan(long) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
@@ -453,23 +500,12 @@ InputSample WindowBackend::scan(long) {
     if (closed || window == nullptr) {
         return {};
     }
-    const u32 held = keys.held();
+    const u32 held = keys.held() | padsHeld();
     suppressed &= held;
     InputSample s;
     s.held = (held | pressedSinceScan) & ~suppressed;
-    PointerDrive drive;
-    pointerFromKeyboard(drive);
-    for (auto& [id, pad] : pads) {
-        s.held |= controllerHeld(pad);
-        pointerFromController(pad, drive);
-    }
     pressedSinceScan = 0;
-    drive.tap = drive.tap || tapLatched; // a quick tap between two scans still touches once
-    tapLatched = false;
-    pointer.update(drive);
-    if (pointer.takeChanged()) {
-        settling = std::max(settling, 1); // one present shows it where it is now
-    }
+    drivePointer();
 
     int mx = 0, my = 0;
     const Uint32 buttons = SDL_GetMouseState(&mx, &my);
@@ -588,73 +624,121 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     Keypad::Outcome outcome = Keypad::Outcome::Open;
     bool pressedOnPad = false;
     u16 downX = 0, downY = 0;
+    // The pointer's taps, and the controllers' buttons, act on what they newly press.
+    int pointerDownKey = -1;
+    bool pointerWasTouching = pointer.touching();
+    u32 padsBefore = padsHeld();
     SDL_StartTextInput();
     redraw();
     while (outcome == Keypad::Outcome::Open) {
+        Device::get().waitingScan();
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 250) == 0) {
-            if (Device::get().quitRequested()) {
-                outcome = Keypad::Outcome::Cancelled;
-            }
-            continue;
-        }
         bool changed = false;
-        do {
-            switch (e.type) {
-            case SDL_QUIT:
-                closed = true;
-                outcome = Keypad::Outcome::Cancelled;
-                break;
-            case SDL_TEXTINPUT:
-                for (char const* c = e.text.text; *c != '\0'; ++c) {
-                    pad.type(*c);
-                }
-                changed = true;
-                break;
-            case SDL_KEYDOWN:
-                switch (e.key.keysym.scancode) {
-                case SDL_SCANCODE_BACKSPACE:
-                case SDL_SCANCODE_KP_BACKSPACE:
-                    pad.erase();
+        // Polled at the frame rate, for the pointer and the sticks.
+        if (SDL_WaitEventTimeout(&e, 16) != 0) {
+            do {
+                switch (e.type) {
+                case SDL_QUIT:
+                    closed = true;
+                    outcome = Keypad::Outcome::Cancelled;
+                    break;
+                case SDL_TEXTINPUT:
+                    for (char const* c = e.text.text; *c != '\0'; ++c) {
+                        pad.type(*c);
+                    }
                     changed = true;
                     break;
-                case SDL_SCANCODE_RETURN:
-                case SDL_SCANCODE_KP_ENTER:
-                    outcome = pad.confirm();
+                case SDL_KEYDOWN:
+                    switch (e.key.keysym.scancode) {
+                    case SDL_SCANCODE_BACKSPACE:
+                    case SDL_SCANCODE_KP_BACKSPACE:
+                        pad.erase();
+                        changed = true;
+                        break;
+                    case SDL_SCANCODE_RETURN:
+                    case SDL_SCANCODE_KP_ENTER:
+                        // On the highlighted key once directions have shown one.
+                        outcome = pad.focused() >= 0 ? pad.pressFocused() : pad.confirm();
+                        changed = true;
+                        break;
+                    case SDL_SCANCODE_ESCAPE:
+                        outcome = Keypad::Outcome::Cancelled;
+                        break;
+                    default:
+                        if (e.key.repeat == 0) {
+                            changed = moveFocus(pad, keys.buttons(e.key.keysym.scancode));
+                            tapLatched = tapLatched || isPointerTapKey(e.key.keysym.scancode);
+                        }
+                        break;
+                    }
                     break;
-                case SDL_SCANCODE_ESCAPE:
-                    outcome = Keypad::Outcome::Cancelled;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        pressedOnPad = toTouch(e.button.x, e.button.y, downX, downY);
+                        pointer.hide();
+                        pad.hideFocus();
+                        changed = true;
+                    }
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    handle(e);
+                    break;
+                case SDL_MOUSEBUTTONUP: {
+                    u16 x = 0, y = 0;
+                    // A tap counts on release, on the key where it started.
+                    if (e.button.button == SDL_BUTTON_LEFT && pressedOnPad &&
+                        toTouch(e.button.x, e.button.y, x, y)) {
+                        int const key = Keypad::keyAt(x, y);
+                        if (key == Keypad::keyAt(downX, downY)) {
+                            outcome = pad.press(key);
+                        }
+                        changed = true;
+                    }
+                    pressedOnPad = false;
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    changed = true;
                     break;
                 default:
                     break;
                 }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    pressedOnPad = toTouch(e.button.x, e.button.y, downX, downY);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP: {
-                u16 x = 0, y = 0;
-                // A tap counts on release, on the key where it started.
-                if (e.button.button == SDL_BUTTON_LEFT && pressedOnPad &&
-                    toTouch(e.button.x, e.button.y, x, y)) {
-                    int const key = Keypad::keyAt(x, y);
-                    if (key == Keypad::keyAt(downX, downY)) {
-                        outcome = pad.press(key);
-                    }
-                    changed = true;
-                }
-                pressedOnPad = false;
-                break;
-            }
-            case SDL_WINDOWEVENT:
+            } while (outcome == Keypad::Outcome::Open && SDL_PollEvent(&e) != 0);
+        }
+        u32 const padsNow = padsHeld();
+        u32 const padsDown = padsNow & ~padsBefore;
+        padsBefore = padsNow;
+        if (outcome == Keypad::Outcome::Open && padsDown != 0) {
+            if (moveFocus(pad, padsDown)) {
                 changed = true;
-                break;
-            default:
-                break;
+            } else if (padsDown & KEY_A) {
+                outcome = pad.pressFocused();
+                changed = true;
+            } else if (padsDown & KEY_B) {
+                outcome = Keypad::Outcome::Cancelled;
+            } else if (padsDown & KEY_START) {
+                outcome = pad.confirm();
             }
-        } while (outcome == Keypad::Outcome::Open && SDL_PollEvent(&e) != 0);
+        }
+        drivePointer();
+        if (pointer.takeChanged() || settling > 0) {
+            changed = true;
+            settling = 0;
+        }
+        // A tap counts on release, on the key where it started, as the mouse's.
+        bool const touching = pointer.touching();
+        if (touching && !pointerWasTouching) {
+            pointerDownKey = Keypad::keyAt(pointer.x(), pointer.y());
+            pad.hideFocus();
+        } else if (!touching && pointerWasTouching && outcome == Keypad::Outcome::Open) {
+            int const key = Keypad::keyAt(pointer.x(), pointer.y());
+            if (key == pointerDownKey) {
+                outcome = pad.press(key);
+            }
+            changed = true;
+        }
+        pointerWasTouching = touching;
         if (Device::get().quitRequested()) {
             outcome = Keypad::Outcome::Cancelled;
         }
@@ -665,9 +749,10 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     SDL_StopTextInput();
     canvas.pixels() = still;
     present();
-    // Enter or Escape is still down: the game must not see it as a new press.
+    // Enter or Escape (or a controller's button) is still down: the game must not see it
+    // as a new press.
     SDL_PumpEvents();
-    suppressed = keys.held();
+    suppressed = keys.held() | padsHeld();
     pressedSinceScan = 0;
     clickLatched = false;
     deadline = Clock::now();

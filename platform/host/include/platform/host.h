@@ -91,7 +91,8 @@ void releaseFileReads();
 // ---- hooks for in-process tests of the window ----
 
 // Called on the game's thread at the start of every input scan (before the scan reads
-// any input) with the scan's number from 1; an empty function removes it.
+// any input) with the scan's number from 1, and at each poll of the window's keypad
+// (with the number of the scan before it); an empty function removes it.
 void setScanHook(std::function<void(long scan)> hook);
 // Asks the run to end, as closing the window does.
 void requestQuit();
