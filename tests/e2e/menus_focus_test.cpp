@@ -17,24 +17,6 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr uint32_t HIGHLIGHT = 0xFF20C0FF;
-// The highlight's frame lies this far outside the widget's box.
-constexpr float GAP = 4.0f;
-
-// The box the highlight surrounds on the bottom screen, if one is drawn.
-std::optional<DrawnRect> highlighted(std::vector<std::string> const& log) {
-    std::optional<DrawnRect> top;
-    for (DrawnRect const& r : rects(log, "bottom")) {
-        if (r.colour == HIGHLIGHT && r.h == 2.0f && (!top || r.y < top->y)) {
-            top = r;
-        }
-    }
-    if (!top) {
-        return std::nullopt;
-    }
-    return DrawnRect(top->x + GAP, top->y + GAP, top->w - 2 * GAP, 0, 0, HIGHLIGHT);
-}
-
 // Presses the keys one every other scan from `from`; the next free scan.
 long presses(Script& s, long from, std::vector<char const*> const& keys) {
     for (char const* key : keys) {

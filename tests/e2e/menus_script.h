@@ -298,6 +298,25 @@ inline int boardBlocks(std::vector<std::string> const& log) {
     return count;
 }
 
+// The box the menus' highlight surrounds on the bottom screen, if one is drawn.
+inline std::optional<DrawnRect> highlighted(std::vector<std::string> const& log) {
+    constexpr uint32_t HIGHLIGHT = 0xFF20C0FF;
+    constexpr float GAP = 4.0f; // the frame's distance from the widget's box, and its width
+    std::optional<DrawnRect> top, side;
+    for (DrawnRect const& r : rects(log, "bottom")) {
+        if (r.colour == HIGHLIGHT && r.h == 2.0f && (!top || r.y < top->y)) {
+            top = r;
+        }
+        if (r.colour == HIGHLIGHT && r.w == 2.0f && r.h > 2.0f) {
+            side = r;
+        }
+    }
+    if (!top || !side) {
+        return std::nullopt;
+    }
+    return DrawnRect(top->x + GAP, top->y + GAP, top->w - 2 * GAP, side->h - GAP, 0, HIGHLIGHT);
+}
+
 // Which screen a frame shows, told by its English texts: "mainmenu", "modeselect",
 // "sprintselect", "sprinttimes", "gameplay", "visual", "keybinds", "languageselect",
 // "paused", "results", "sprintresults", "sprint" (running, with its progress text), "game"
