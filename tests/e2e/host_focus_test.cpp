@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/gameplay_plan.h"
@@ -17,12 +18,12 @@ namespace {
 using windowtest::Step;
 
 // What a player presses, on either device.
-enum class In { UP, DOWN, LEFT, RIGHT, CONFIRM, BACK, START, HOLD_KEY };
+enum class In { UP, DOWN, LEFT, RIGHT, CONFIRM, BACK, START, HOLD_KEY, NEXT_PAGE };
 
 enum class Device { KEYBOARD, PAD };
 
 // xdotool's key names: the arrows, Enter to confirm, Backspace to go back, Escape for
-// START; L (the A key) is bound to hold on the way.
+// START; L (the A key) is bound to hold on the way, R (S) turns the settings page.
 char const* keyName(In in) {
     switch (in) {
     case In::UP:
@@ -41,6 +42,8 @@ char const* keyName(In in) {
         return "Escape";
     case In::HOLD_KEY:
         return "a";
+    case In::NEXT_PAGE:
+        return "s";
     }
     return "";
 }
@@ -64,6 +67,8 @@ SDL_GameControllerButton padButton(In in) {
         return SDL_CONTROLLER_BUTTON_START;
     case In::HOLD_KEY:
         return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    case In::NEXT_PAGE:
+        return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
     }
     return SDL_CONTROLLER_BUTTON_INVALID;
 }
@@ -90,7 +95,8 @@ std::string const& recordsFolder() {
     return sd;
 }
 
-class ButtonsWindow : public windowtest::WindowRun, public ::testing::WithParamInterface<Device> {
+// Steps that press, steer and check with one device at a time.
+class ButtonsRun : public windowtest::WindowRun {
 protected:
     void SetUp() override {
         if (std::system("command -v xdotool >/dev/null") != 0) {
@@ -110,7 +116,7 @@ protected:
     // The device ready: the window has the keyboard's focus, or the pad is plugged in.
     Step ready() {
         return then([this] {
-            if (GetParam() == Device::KEYBOARD) {
+            if (device == Device::KEYBOARD) {
                 EXPECT_EQ(std::system("xdotool search --sync --name Blokfal windowfocus --sync"),
                           0);
                 return;
@@ -129,7 +135,7 @@ protected:
         });
     }
     void set(In in, bool down) {
-        if (GetParam() == Device::KEYBOARD) {
+        if (device == Device::KEYBOARD) {
             std::string const command =
                 std::string("xdotool ") + (down ? "keydown " : "keyup ") + keyName(in);
             EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -223,8 +229,17 @@ protected:
         EXPECT_EQ(next, steps.size()) << "the run ended at step " << next;
     }
 
+    Device device = Device::KEYBOARD;
     SDL_Joystick* pad = nullptr;
     int padIndex = -1;
+};
+
+class ButtonsWindow : public ButtonsRun, public ::testing::WithParamInterface<Device> {
+protected:
+    void SetUp() override {
+        device = GetParam();
+        ButtonsRun::SetUp();
+    }
 };
 
 using namespace menutest;
@@ -350,5 +365,127 @@ INSTANTIATE_TEST_SUITE_P(Window, ButtonsWindow, ::testing::Values(Device::KEYBOA
                          [](auto const& info) {
                              return info.param == Device::KEYBOARD ? "Keyboard" : "Pad";
                          });
+
+// The button glyphs drawn as the device last used: the keyboard's keycaps from the start,
+// a controller's buttons once one is used, the keycaps again after a key; the game's draw
+// lists stay the same. Pictures go to BLOKFAL_TEST_SHOTS when it names a folder.
+class PromptsWindow : public ButtonsRun {
+protected:
+    struct Shot {
+        std::vector<uint32_t> pixels; // the window's 400 × 480
+        std::vector<std::string> log;
+    };
+    Step grab(Shot& into, std::string name) {
+        return then([this, &into, name] {
+            int w = 0, h = 0, x = 0, y = 0;
+            std::vector<uint32_t> const screen = server->grab(w, h);
+            ASSERT_FALSE(screen.empty());
+            origin(x, y);
+            into.pixels.clear();
+            for (int row = 0; row < 480; ++row) {
+                for (int col = 0; col < 400; ++col) {
+                    int const sx = x + col, sy = y + row;
+                    into.pixels.push_back(sx < w && sy < h ? screen[size_t(sy) * w + sx] : 0);
+                }
+            }
+            into.log = host::lastFrameLog();
+            if (char const* keep = std::getenv("BLOKFAL_TEST_SHOTS")) {
+                testsupport::savePng(std::string(keep) + "/" + name + ".png", into.pixels, 400,
+                                     480);
+            }
+        });
+    }
+    Step use(Device d) {
+        return then([this, d] { device = d; });
+    }
+    // Pixels that differ between the two pictures.
+    static long differing(Shot const& a, Shot const& b) {
+        long n = 0;
+        for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+            n += a.pixels[i] != b.pixels[i];
+        }
+        return n;
+    }
+};
+
+TEST_F(PromptsWindow, ButtonGlyphsFollowTheDeviceLastUsed) {
+    std::string const& records = recordsFolder();
+    ASSERT_FALSE(records.empty()) << "no finished sprint for the table";
+    std::filesystem::copy(records, dir / "sd",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    Shot table[3], gameplay[2], visual[2], binds[2];
+    std::vector<Step> plan = {shows("mainmenu"),     wait(5), ready(), use(Device::PAD), ready(),
+                              use(Device::KEYBOARD), wait(5)};
+    for (Step& step : std::vector<Step>{choose(at::RECORDS),
+                                        shows("sprinttimes"),
+                                        wait(5),
+                                        grab(table[0], "records-keyboard"),
+                                        use(Device::PAD),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::RECORDS),
+                                        shows("sprinttimes"),
+                                        wait(5),
+                                        grab(table[1], "records-controller"),
+                                        use(Device::KEYBOARD),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::RECORDS),
+                                        shows("sprinttimes"),
+                                        wait(5),
+                                        grab(table[2], "records-keyboard-again"),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::SETTINGS),
+                                        shows("gameplay"),
+                                        wait(5),
+                                        grab(gameplay[0], "gameplay-keyboard"),
+                                        press(In::NEXT_PAGE),
+                                        shows("visual"),
+                                        wait(5),
+                                        grab(visual[0], "visual-keyboard"),
+                                        use(Device::PAD),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::SETTINGS),
+                                        shows("gameplay"),
+                                        wait(5),
+                                        grab(gameplay[1], "gameplay-controller"),
+                                        press(In::NEXT_PAGE),
+                                        shows("visual"),
+                                        wait(5),
+                                        grab(visual[1], "visual-controller"),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::SETTINGS),
+                                        shows("gameplay"),
+                                        choose(at::CONTROLS),
+                                        shows("keybinds"),
+                                        wait(5),
+                                        grab(binds[1], "keybinds-controller"),
+                                        use(Device::KEYBOARD),
+                                        press(In::BACK),
+                                        shows("mainmenu"),
+                                        choose(at::SETTINGS),
+                                        shows("gameplay"),
+                                        choose(at::CONTROLS),
+                                        shows("keybinds"),
+                                        wait(5),
+                                        grab(binds[0], "keybinds-keyboard")}) {
+        plan.push_back(std::move(step));
+    }
+    EXPECT_EQ(play(std::move(plan), 20000), 0);
+    EXPECT_EQ(next, steps.size());
+    // The same draw lists, other pictures; the keyboard's again as before.
+    for (auto const& [a, b, what] : {std::tuple{&table[0], &table[1], "records"},
+                                     std::tuple{&gameplay[0], &gameplay[1], "settings"},
+                                     std::tuple{&visual[0], &visual[1], "visual settings"},
+                                     std::tuple{&binds[0], &binds[1], "key binding"}}) {
+        EXPECT_EQ(testsupport::strings(a->log), testsupport::strings(b->log)) << what;
+        EXPECT_GT(differing(*a, *b), 0) << what;
+    }
+    EXPECT_EQ(differing(table[0], table[2]), 0);
+}
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/font.h"
+#include "core/prompts.h"
 
 namespace platform {
 
@@ -54,6 +56,82 @@ char const* captionOf(u32 cp) {
     }
 }
 
+// A controller's caption for the handheld's shoulder and trigger glyphs.
+char const* padCaptionOf(u32 cp) {
+    switch (cp) {
+    case 0xE004:
+        return "L";
+    case 0xE005:
+        return "R";
+    case 0xE054:
+        return "LT";
+    case 0xE055:
+        return "RT";
+    default:
+        return nullptr;
+    }
+}
+
+// Where a face button sits on a controller, as the window maps them by position: A right,
+// B bottom, X top, Y left; -1 for other glyphs.
+int facePosition(u32 cp) {
+    switch (cp) {
+    case 0xE000:
+        return 0; // right
+    case 0xE001:
+        return 1; // bottom
+    case 0xE002:
+        return 2; // top
+    case 0xE003:
+        return 3; // left
+    default:
+        return -1;
+    }
+}
+
+// Cuts the caption out of the coverage, centred; one wider than `room` is narrowed to it.
+void cutCaption(std::vector<float>& alpha, char const* caption, TTF_Font* label, int room) {
+    if (caption == nullptr || label == nullptr) {
+        return;
+    }
+    SDL_Surface* text = TTF_RenderUTF8_Blended(label, caption, SDL_Color{255, 255, 255, 255});
+    if (text == nullptr) {
+        return;
+    }
+    SDL_Surface* t = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(text);
+    if (t == nullptr) {
+        return;
+    }
+    SDL_LockSurface(t);
+    int const w = std::min(t->w, room);
+    int const ox = (N - w) / 2, oy = (N - t->h) / 2;
+    for (int y = 0; y < t->h; ++y) {
+        auto const* row =
+            reinterpret_cast<u32 const*>(static_cast<u8 const*>(t->pixels) + size_t(y) * t->pitch);
+        for (int x = 0; x < w; ++x) {
+            int tx = ox + x, ty = oy + y;
+            if (tx < 0 || ty < 0 || tx >= N || ty >= N) {
+                continue;
+            }
+            float la = 0;
+            if (w == t->w) {
+                la = float(row[x] >> 24) / 255.0f;
+            } else {
+                // The source columns this narrowed column covers, averaged.
+                int const from = x * t->w / w, to = std::max(from + 1, (x + 1) * t->w / w);
+                for (int u = from; u < to; ++u) {
+                    la += float(row[u] >> 24) / 255.0f;
+                }
+                la /= float(to - from);
+            }
+            alpha[size_t(ty) * N + tx] *= 1 - la;
+        }
+    }
+    SDL_UnlockSurface(t);
+    SDL_FreeSurface(t);
+}
+
 } // namespace
 
 SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
@@ -64,7 +142,35 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
     float const c = N * 0.5f;
     Shape shape;
     Shape cut; // taken out of the shape, so the background shows through
-    if (cp >= 0xE000 && cp <= 0xE003) {
+    PromptSet const set = promptSet();
+    std::string const& cap = keycap(cp);
+    char const* caption = captionOf(cp);
+    int room = N;
+    if (set == PromptSet::Keyboard && !cap.empty()) {
+        // A keycap with its key's name.
+        shape = [=](float x, float y) { return roundedRect(x, y, 0.5f, 1, N - 0.5f, N - 1, 4); };
+        caption = cap.c_str();
+        room = N - 4;
+    } else if (set == PromptSet::Controller && facePosition(cp) >= 0) {
+        // The four face buttons, the one meant solid.
+        int const at = facePosition(cp);
+        shape = [=](float x, float y) {
+            constexpr float R = 5.0f, OFF = 7.0f;
+            float const px[] = {c + OFF, c, c, c - OFF}, py[] = {c, c + OFF, c - OFF, c};
+            float out = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (circle(x, y, px[i], py[i], i == at ? R : R - 1.5f) > 0) {
+                    out = i == at ? 1.0f : 0.4f;
+                }
+            }
+            return out;
+        };
+        caption = nullptr;
+    } else if (set == PromptSet::Controller && padCaptionOf(cp) != nullptr) {
+        shape = [=](float x, float y) { return roundedRect(x, y, 0.5f, 3, N - 0.5f, N - 3, 6); };
+        caption = padCaptionOf(cp);
+        room = N - 2;
+    } else if (cp >= 0xE000 && cp <= 0xE003) {
         shape = [=](float x, float y) { return circle(x, y, c, c, c - 0.5f); };
     } else if (cp == 0xE004 || cp == 0xE005 || cp == 0xE054 || cp == 0xE055) {
         shape = [=](float x, float y) { return roundedRect(x, y, 0.5f, 3, N - 0.5f, N - 3, 6); };
@@ -108,32 +214,7 @@ SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
         }
     }
 
-    char const* caption = captionOf(cp);
-    if (caption != nullptr && label != nullptr) {
-        SDL_Surface* text = TTF_RenderUTF8_Blended(label, caption, SDL_Color{255, 255, 255, 255});
-        if (text != nullptr) {
-            SDL_Surface* t = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(text);
-            if (t != nullptr) {
-                SDL_LockSurface(t);
-                int const ox = (N - t->w) / 2, oy = (N - t->h) / 2;
-                for (int y = 0; y < t->h; ++y) {
-                    auto const* row = reinterpret_cast<u32 const*>(
-                        static_cast<u8 const*>(t->pixels) + size_t(y) * t->pitch);
-                    for (int x = 0; x < t->w; ++x) {
-                        int tx = ox + x, ty = oy + y;
-                        if (tx < 0 || ty < 0 || tx >= N || ty >= N) {
-                            continue;
-                        }
-                        float la = float(row[x] >> 24) / 255.0f;
-                        alpha[size_t(ty) * N + tx] *= 1 - la;
-                    }
-                }
-                SDL_UnlockSurface(t);
-                SDL_FreeSurface(t);
-            }
-        }
-    }
+    cutCaption(alpha, caption, label, room);
 
     SDL_LockSurface(s);
     for (int y = 0; y < N; ++y) {

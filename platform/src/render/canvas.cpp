@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/font.h"
+#include "core/prompts.h"
 #include "platform/c2d.h"
 
 namespace platform {
@@ -181,7 +182,11 @@ constexpr size_t MAX_SIZED_GLYPHS = 2048;
 } // namespace
 
 Canvas::Bitmap const& Canvas::glyph(u32 cp) {
-    auto it = glyphs.find(cp);
+    // Button glyphs are drawn as the input in use: one bitmap per glyph set.
+    u32 const key = SystemFont::get().metrics(cp).source == GlyphSource::Icon
+                        ? cp | u32(promptSet()) << 24
+                        : cp;
+    auto it = glyphs.find(key);
     if (it != glyphs.end()) {
         return it->second;
     }
@@ -189,7 +194,7 @@ Canvas::Bitmap const& Canvas::glyph(u32 cp) {
     if (SDL_Surface* s = SystemFont::get().render(cp, bm.dx, bm.dy)) {
         toAlpha(s, bm.w, bm.h, bm.alpha);
     }
-    return glyphs.emplace(cp, std::move(bm)).first->second;
+    return glyphs.emplace(key, std::move(bm)).first->second;
 }
 
 Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {

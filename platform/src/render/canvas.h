@@ -44,7 +44,7 @@ private:
     void text(Area const& area, TargetList const& list, Command const& c);
 
     std::vector<u8> rgba;
-    std::unordered_map<u32, Bitmap> glyphs;
+    std::unordered_map<u32, Bitmap> glyphs; // button glyphs also by prompt set
     std::vector<u8> texels; // one tinted source row of an image, R, G, B, A; kept for reuse
     std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
 };

@@ -17,6 +17,11 @@ struct KeyBinding {
 };
 
 constexpr KeyBinding KEYBOARD[] = {
+    // Enter confirms in the menus (A, which also holds in play): a player's first key
+    // must not leave the game, as START does on the main menu. First of A's keys, so that
+    // the prompts show it.
+    {SDL_SCANCODE_RETURN, KEY_A},
+    {SDL_SCANCODE_KP_ENTER, KEY_A},
     {SDL_SCANCODE_UP, KEY_DUP},
     {SDL_SCANCODE_DOWN, KEY_DDOWN},
     {SDL_SCANCODE_LEFT, KEY_DLEFT},
@@ -30,10 +35,6 @@ constexpr KeyBinding KEYBOARD[] = {
     {SDL_SCANCODE_S, KEY_R},
     {SDL_SCANCODE_Q, KEY_ZL},
     {SDL_SCANCODE_W, KEY_ZR},
-    // Enter confirms in the menus (A, which also holds in play): a player's first key
-    // must not leave the game, as START does on the main menu.
-    {SDL_SCANCODE_RETURN, KEY_A},
-    {SDL_SCANCODE_KP_ENTER, KEY_A},
     // Escape pauses, resumes and leaves the main menu, as desktop games do; Backspace
     // goes back in the menus.
     {SDL_SCANCODE_ESCAPE, KEY_START},
@@ -131,6 +132,48 @@ u32 KeyMap::held() const {
         }
     }
     return out;
+}
+
+std::string KeyMap::keycap(u32 button) const {
+    // Enter and the arrows first, then the letters and digits, then the rest.
+    constexpr SDL_Scancode FIRST[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER,
+                                      SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,
+                                      SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT};
+    SDL_Scancode found = SDL_SCANCODE_UNKNOWN;
+    for (SDL_Scancode key : FIRST) {
+        if (found == SDL_SCANCODE_UNKNOWN && (buttons(key) & button) != 0) {
+            found = key;
+        }
+    }
+    for (int k = SDL_SCANCODE_A; found == SDL_SCANCODE_UNKNOWN && k <= SDL_SCANCODE_0; ++k) {
+        if ((buttons(SDL_Scancode(k)) & button) != 0) {
+            found = SDL_Scancode(k);
+        }
+    }
+    for (size_t k = 0; found == SDL_SCANCODE_UNKNOWN && k < map.size(); ++k) {
+        if ((map[k] & button) != 0) {
+            found = SDL_Scancode(k);
+        }
+    }
+    switch (found) {
+    case SDL_SCANCODE_UNKNOWN:
+        return "";
+    case SDL_SCANCODE_UP:
+        return "\u2191";
+    case SDL_SCANCODE_DOWN:
+        return "\u2193";
+    case SDL_SCANCODE_LEFT:
+        return "\u2190";
+    case SDL_SCANCODE_RIGHT:
+        return "\u2192";
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return "\u21B5"; // the word would not fit a glyph's box
+    case SDL_SCANCODE_ESCAPE:
+        return "Esc";
+    default:
+        return SDL_GetScancodeName(found);
+    }
 }
 
 u32 controllerButtons(SDL_GameControllerButton button) {

@@ -33,6 +33,10 @@ public:
     u32 buttons(SDL_Scancode key) const;
     // Buttons held on the keyboard right now.
     u32 held() const;
+    // The name on the keycap of a key that stands for the button ("Z", "Space", an arrow,
+    // the return arrow for Enter), "" when none does: Enter, the arrows and the keys that
+    // have a word on them before the letters, as a menu player would reach for them.
+    std::string keycap(u32 button) const;
 
 private:
     std::array<u32, SDL_NUM_SCANCODES> map{};

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
 #include "core/device.h"
+#include "core/font.h"
+#include "core/prompts.h"
 #include "core/sheet.h"
 #include "core/ticks.h"
 #include "host/prefs.h"
@@ -37,6 +40,8 @@ constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
 constexpr int FRAME_W = 16, FRAME_H = 48;
 constexpr double MAX_SCALE = 8;
 constexpr int SETTLE_FRAMES = 10;
+// A stick or trigger moved this far from rest uses the controller.
+constexpr int AXIS_USED = 16000;
 
 // The largest scale at which a window of the layout, frame included, fits the usable area
 // of the display it opens on (the layout's smallest when even that does not fit).
@@ -118,6 +123,8 @@ public:
     }
 
 private:
+    // The prompts follow the device last used.
+    void used(PromptSet set);
     void toggleFullscreen();
     // Fullscreen by the window manager, or a borderless window of the screen's size where
     // none runs; false when neither could be shown.
@@ -224,6 +231,13 @@ bool WindowBackend::open(std::string& error) {
     }
     presenter = std::make_unique<Presenter>(window);
     presenter->setLayout(layout);
+    // The button glyphs as this map's keycaps, until a controller is used.
+    for (u32 cp = SystemFont::ICON_FIRST; cp <= SystemFont::ICON_LAST; ++cp) {
+        if (u32 const button = glyphButton(cp)) {
+            setKeycap(cp, keys.keycap(button));
+        }
+    }
+    usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
     audio.start();
     return true;
@@ -346,8 +360,15 @@ void WindowBackend::remember() {
     prefs.save(config.prefsPath);
 }
 
+void WindowBackend::used(PromptSet set) {
+    if (usePromptSet(set)) {
+        shown = Frame{}; // the same lists draw other glyphs now
+    }
+}
+
 void WindowBackend::close() {
     remember();
+    usePromptSet(PromptSet::Handheld);
     audio.shutdown();
     for (auto& [id, pad] : pads) {
         SDL_GameControllerClose(pad);
@@ -394,6 +415,7 @@ void WindowBackend::handle(SDL_Event const& e) {
             break;
         }
         if (e.key.repeat == 0) {
+            used(PromptSet::Keyboard);
             pressedSinceScan |= keys.buttons(key);
             tapLatched = tapLatched || isPointerTapKey(key);
             if (key == SDL_SCANCODE_M) {
@@ -425,7 +447,13 @@ void WindowBackend::handle(SDL_Event const& e) {
         }
         break;
     }
+    case SDL_CONTROLLERAXISMOTION:
+        if (std::abs(e.caxis.value) > AXIS_USED) {
+            used(PromptSet::Controller);
+        }
+        break;
     case SDL_CONTROLLERBUTTONDOWN: {
+        used(PromptSet::Controller);
         auto const button = SDL_GameControllerButton(e.cbutton.button);
         auto const pad = pads.find(e.cbutton.which);
         if (pad != pads.end() && isLayoutCombination(pad->second, button)) {
