@@ -340,6 +340,57 @@ TEST_F(SprintReplay, TheTablePlaysItFrameForFrameWithItsOwnSettings) {
     EXPECT_EQ(after, before);
 }
 
+// The viewer's pace: up doubles it, A pauses, right plays one frame and stays paused, down
+// halves it; each frame shows the run's own frame at that point, and the controls line
+// shows the pace.
+TEST_F(SprintReplay, TheViewerPausesStepsAndChangesThePace) {
+    TempDir watch;
+    std::string const data = watch / "sdmc/3ds/blokfal";
+    testsupport::makeDirs(data + "/replays");
+    testsupport::writeFile(data + "/games.mp", readFile(sd() + "/3ds/blokfal/games.mp"));
+    testsupport::writeFile(data + "/replays/" + replayFiles().at(0), readFile(replayPath()));
+    menutest::Script script;
+    script.tap(2, menutest::at::RECORDS).press(5, "A");
+    // Past the sprint's start wait, when every frame shows another time.
+    long const o = 70;
+    script.press(o + 7, "DUP").press(o + 12, "A").press(o + 16, "DRIGHT").press(o + 20, "DDOWN");
+    script.press(o + 22, "DDOWN").press(o + 24, "A");
+    // Recorded frames played by the end of each frame of the viewer (less o), from its
+    // first (6).
+    struct Shown {
+        long frame;
+        int played;
+        char const* pace;
+    };
+    std::vector<Shown> const shown = {
+        {6, 1, "1\u00D7"},        {7, 3, "2\u00D7"},        {8, 5, "2\u00D7"},
+        {11, 11, "2\u00D7"},      {12, 11, "\u2016"},       {15, 11, "\u2016"},
+        {16, 12, "\u2016"},       {19, 12, "\u2016"},       {20, 12, "\u2016"},
+        {23, 12, "\u2016"},       {24, 12, "\u00BD\u00D7"}, {25, 13, "\u00BD\u00D7"},
+        {26, 13, "\u00BD\u00D7"}, {27, 14, "\u00BD\u00D7"},
+    };
+    std::vector<long> frames;
+    for (Shown const& s : shown) {
+        frames.push_back(o + s.frame);
+    }
+    menutest::Outcome r = menutest::run(watch / "sdmc", script, o + 28, frames);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string const controls = testsupport::caption("replay.controls");
+    for (Shown const& s : shown) {
+        SCOPED_TRACE("frame " + std::to_string(s.frame));
+        std::vector<std::string> const& is = r.log(o + s.frame);
+        std::vector<std::string> const& was = played->logs.at(plan->built + o + s.played);
+        EXPECT_EQ(target(is, "top"), target(was, "top"));
+        // The sprint's own bottom screen (its clock), then the viewer's lines.
+        std::vector<std::string> const wasBottom = target(was, "bottom");
+        std::vector<std::string> const isBottom = target(is, "bottom");
+        ASSERT_GE(isBottom.size(), wasBottom.size());
+        EXPECT_EQ(std::vector<std::string>(isBottom.begin(), isBottom.begin() + wasBottom.size()),
+                  wasBottom);
+        EXPECT_TRUE(testsupport::shows(is, "bottom", controls + "  " + s.pace));
+    }
+}
+
 } // namespace
 
 namespace {
