@@ -313,7 +313,7 @@ TEST_P(ButtonsWindow, WatchesAReplayFromTheRecordsTable) {
     std::filesystem::copy(records, dir / "sd",
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    // The replay plays until it stands still, then goes back to the table.
+    // The replay plays to its finish and stands still there; B goes back to the table.
     auto still = std::make_shared<int>(0);
     auto lastLog = std::make_shared<std::vector<std::string>>();
     run({{choose(at::RECORDS), shows("sprinttimes"), wait(5), press(In::CONFIRM),
@@ -327,14 +327,17 @@ TEST_P(ButtonsWindow, WatchesAReplayFromTheRecordsTable) {
               EXPECT_TRUE(
                   testsupport::shows(*lastLog, "bottom", testsupport::caption("replay.title")))
                   << "the replay's own screen";
-              // Up to the last clear at least, which takes at most four lines to the goal.
+              EXPECT_TRUE(
+                  testsupport::shows(*lastLog, "bottom", testsupport::caption("replay.finished")))
+                  << "the finish mark";
+              // To its finish: the goal reached, and the mark that it has ended.
               int lines = -1;
               for (std::string const& text : testsupport::strings(*lastLog, "bottom")) {
                   if (text.starts_with("Lines: ")) {
                       lines = std::atoi(text.c_str() + 7);
                   }
               }
-              EXPECT_GE(lines, 16)
+              EXPECT_GE(lines, 20)
                   << "played to the end of the sprint: "
                   << testing::PrintToString(testsupport::strings(*lastLog, "bottom"));
           }),

@@ -89,8 +89,8 @@ struct KeycapCase {
 
 class Keycaps : public ::testing::TestWithParam<KeycapCase> {};
 
-TEST_P(Keycaps, TheFirstKeyOfTheMap) {
-    EXPECT_EQ(platform::keycapFor(GetParam().button), GetParam().keycap);
+TEST_P(Keycaps, EnterAndArrowsThenLettersThenTheRest) {
+    EXPECT_EQ(platform::KeyMap().keycap(GetParam().button), GetParam().keycap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
