@@ -375,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Window, ButtonsWindow, ::testing::Values(Device::KEYBOA
 class PromptsWindow : public ButtonsRun {
 protected:
     struct Shot {
-        std::vector<uint32_t> pixels; // the window's 400 × 480
+        std::vector<uint32_t> pixels; // the window's inside
+        int width = 0, height = 0;
         std::vector<std::string> log;
     };
     Step grab(Shot& into, std::string name) {
@@ -384,17 +385,18 @@ protected:
             std::vector<uint32_t> const screen = server->grab(w, h);
             ASSERT_FALSE(screen.empty());
             origin(x, y);
+            SDL_GetWindowSize(window(), &into.width, &into.height);
             into.pixels.clear();
-            for (int row = 0; row < 480; ++row) {
-                for (int col = 0; col < 400; ++col) {
+            for (int row = 0; row < into.height; ++row) {
+                for (int col = 0; col < into.width; ++col) {
                     int const sx = x + col, sy = y + row;
                     into.pixels.push_back(sx < w && sy < h ? screen[size_t(sy) * w + sx] : 0);
                 }
             }
             into.log = host::lastFrameLog();
             if (char const* keep = std::getenv("BLOKFAL_TEST_SHOTS")) {
-                testsupport::savePng(std::string(keep) + "/" + name + ".png", into.pixels, 400,
-                                     480);
+                testsupport::savePng(std::string(keep) + "/" + name + ".png", into.pixels,
+                                     into.width, into.height);
             }
         });
     }
