@@ -123,5 +123,8 @@ emcc -O2 -c "$dir/sds.c" -o "$out/b-sds/sds.o" >>"$log" 2>&1
 emar rcs "$prefix/lib/libsds.a" "$out/b-sds/sds.o"
 cp "$dir/sds.h" "$dir/sdsalloc.h" "$prefix/include/hiredis/"
 
+# RapidJSON is headers alone: Debian's own, beside the others.
+ln -sfn /usr/include/rapidjson "$prefix/include/rapidjson"
+
 touch "$out/done"
 echo "$prefix"

@@ -1,0 +1,225 @@
+// The web backend. Each frame ends by showing the canvas and awaiting the browser's next
+// animation frame (the program runs under Asyncify, so the game's blocking loops give the
+// page its turn); the page's script keeps the input state and the saved files.
+#include "web/web.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/device.h"
+#include "core/ticks.h"
+#include "platform/hid.h"
+#include "render/canvas.h"
+#include "window/keymap.h"
+#include "window/keypad.h"
+
+namespace platform {
+
+namespace {
+
+// The page's side, in platform/web/page.js.
+EM_JS(void, pageShow, (u8 const* rgba), { Module.blokfalPage.show(rgba); });
+EM_JS(int, pageKeys, (int* out, int max), { return Module.blokfalPage.keys(out, max); });
+EM_JS(int, pageTouch, (int* xy), { return Module.blokfalPage.touch(xy); });
+EM_JS(int, pagePads, (int* buttons, float* axes),
+      { return Module.blokfalPage.pads(buttons, axes); });
+EM_JS(int, pageTyped, (int* out, int max), { return Module.blokfalPage.typed(out, max); });
+EM_JS(void, pageFrameDone, (), { Module.blokfalPage.frameDone(); });
+// Both resolve in the browser's own turn: the next animation frame, and at once.
+EM_ASYNC_JS(void, pageNextFrame, (), { await Module.blokfalPage.nextFrame(); });
+EM_ASYNC_JS(void, pageYield, (), { await Module.blokfalPage.pause(); });
+
+constexpr int MAX_KEYS = 32;
+// Standard-mapping gamepad buttons as the controller buttons the key map knows.
+constexpr SDL_GameControllerButton PAD_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_INVALID, // triggers: ZL, ZR
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+constexpr int PAD_BUTTON_COUNT = int(sizeof PAD_BUTTONS / sizeof PAD_BUTTONS[0]);
+constexpr float STICK_DEAD_ZONE = 12000.0f / 32767.0f;
+
+// Typed keys the keypad reads besides digits (the page's codes).
+constexpr int TYPED_ERASE = 8, TYPED_CONFIRM = 13, TYPED_CANCEL = 27;
+
+class WebBackend : public Backend {
+public:
+    explicit WebBackend(u64 wallMsAtStart) : wallStart(wallMsAtStart) {}
+
+    InputSample scan(long) override {
+        InputSample s;
+        s.held = keysHeld() & ~suppressed;
+        suppressed &= keysHeld();
+        s.held |= padsHeld();
+        int xy[2] = {0, 0};
+        if (pageTouch(xy) != 0) {
+            s.touched = true;
+            s.x = u16(xy[0]);
+            s.y = u16(xy[1]);
+        }
+        return s;
+    }
+    u64 ticks() const override {
+        auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+        return nsToTicks(u64(ns.count()));
+    }
+    // A sleep gives the page its turn (a busy wait would freeze it).
+    void sleep(s64) override { pageYield(); }
+    u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
+    bool running() override { return true; }
+    void frameEnd(Frame const& frame, long) override {
+        if (!(frame.top == shown.top && frame.top.coversTarget())) {
+            canvas.draw(frame.top);
+            shown.top = frame.top;
+            changed = true;
+        }
+        if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
+            canvas.draw(frame.bottom);
+            shown.bottom = frame.bottom;
+            changed = true;
+        }
+        if (changed) {
+            present();
+        }
+        pageFrameDone();
+        pageNextFrame();
+    }
+    KeyboardAnswer keyboard(SwkbdState const& state) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    u32 keysHeld() {
+        int codes[MAX_KEYS];
+        int const n = pageKeys(codes, MAX_KEYS);
+        u32 out = 0;
+        for (int i = 0; i < n; ++i) {
+            out |= keyboardButtons(SDL_Scancode(codes[i]));
+        }
+        return out;
+    }
+    u32 padsHeld() {
+        int buttons[PAD_BUTTON_COUNT] = {};
+        float axes[4] = {};
+        if (pagePads(buttons, axes) == 0) {
+            return 0;
+        }
+        u32 out = 0;
+        for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
+            if (buttons[b] != 0 && PAD_BUTTONS[b] != SDL_CONTROLLER_BUTTON_INVALID) {
+                out |= controllerButtons(PAD_BUTTONS[b]);
+            }
+        }
+        out |= buttons[6] != 0 ? KEY_ZL : 0;
+        out |= buttons[7] != 0 ? KEY_ZR : 0;
+        auto stick = [&](float x, float y, u32 right, u32 left, u32 up, u32 down) {
+            return (x > STICK_DEAD_ZONE    ? right
+                    : x < -STICK_DEAD_ZONE ? left
+                                           : 0) |
+                   (y > STICK_DEAD_ZONE    ? down
+                    : y < -STICK_DEAD_ZONE ? up
+                                           : 0);
+        };
+        out |= stick(axes[0], axes[1], KEY_CPAD_RIGHT, KEY_CPAD_LEFT, KEY_CPAD_UP, KEY_CPAD_DOWN);
+        out |= stick(axes[2], axes[3], KEY_CSTICK_RIGHT, KEY_CSTICK_LEFT, KEY_CSTICK_UP,
+                     KEY_CSTICK_DOWN);
+        return out;
+    }
+    void present() {
+        canvas.composeRows(shownPixels.data(), 0, CANVAS_H);
+        pageShow(shownPixels.data());
+        changed = false;
+    }
+
+    Clock::time_point const start = Clock::now();
+    u64 wallStart;
+    Canvas canvas;
+    std::vector<u8> shownPixels = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4);
+    Frame shown; // the lists drawn last, to skip an idle screen's redraw
+    bool changed = true;
+    u32 suppressed = 0; // keys still down from the keypad, not new presses
+};
+
+KeyboardAnswer WebBackend::keyboard(SwkbdState const& state) {
+    Keypad pad(state);
+    std::vector<u8> const still = canvas.pixels();
+    auto redraw = [&] {
+        canvas.pixels() = still;
+        canvas.draw(pad.view());
+        present();
+    };
+    int typed[MAX_KEYS];
+    pageTyped(typed, MAX_KEYS); // what was typed before it opened is not for it
+    Keypad::Outcome outcome = Keypad::Outcome::Open;
+    bool wasTouching = false;
+    int downKey = -1, lastX = 0, lastY = 0;
+    redraw();
+    while (outcome == Keypad::Outcome::Open && !Device::get().quitRequested()) {
+        pageNextFrame();
+        bool dirty = false;
+        int const n = pageTyped(typed, MAX_KEYS);
+        for (int i = 0; i < n && outcome == Keypad::Outcome::Open; ++i) {
+            dirty = true;
+            if (typed[i] == TYPED_ERASE) {
+                pad.erase();
+            } else if (typed[i] == TYPED_CONFIRM) {
+                outcome = pad.confirm();
+            } else if (typed[i] == TYPED_CANCEL) {
+                outcome = Keypad::Outcome::Cancelled;
+            } else if (typed[i] >= '0' && typed[i] <= '9') {
+                pad.type(char(typed[i]));
+            }
+        }
+        int xy[2] = {0, 0};
+        bool const touching = pageTouch(xy) != 0;
+        if (touching && !wasTouching) {
+            downKey = Keypad::keyAt(xy[0], xy[1]);
+        }
+        if (touching) {
+            lastX = xy[0];
+            lastY = xy[1];
+        } else if (wasTouching) {
+            // A tap counts on release, on the key where it started.
+            int const key = Keypad::keyAt(lastX, lastY);
+            if (key == downKey && outcome == Keypad::Outcome::Open) {
+                outcome = pad.press(key);
+            }
+            dirty = true;
+        }
+        wasTouching = touching;
+        if (dirty && outcome == Keypad::Outcome::Open) {
+            redraw();
+        }
+    }
+    canvas.pixels() = still;
+    present();
+    // Enter or Escape is still down: the game must not see it as a new press.
+    suppressed = keysHeld();
+    if (outcome == Keypad::Outcome::Confirmed) {
+        return {SWKBD_BUTTON_CONFIRM, pad.text()};
+    }
+    return {SWKBD_BUTTON_NONE, ""};
+}
+
+} // namespace
+
+std::unique_ptr<Backend> makeWebBackend(u64 wallMsAtStart) {
+    return std::make_unique<WebBackend>(wallMsAtStart);
+}
+
+} // namespace platform

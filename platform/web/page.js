@@ -1,0 +1,235 @@
+// The page's side of the web backend (platform/src/web/web.cpp): the canvas, input state,
+// saved files in IndexedDB and host.cfg in localStorage. Runs before the program starts.
+(function () {
+  'use strict';
+  const W = 400, H = 480, BOTTOM_X = 40, BOTTOM_Y = 240, BOTTOM_W = 320, BOTTOM_H = 240;
+  const HOME = '/home/web_user/.local/share/blokfal';
+  const SDMC = HOME + '/sdmc';
+  const HOST_CFG = HOME + '/host.cfg';
+  const HOST_CFG_KEY = 'blokfal.host.cfg';
+  const MAX_QUEUE = 32;
+
+  // KeyboardEvent.code to the USB usage (scancode) the key map is written in.
+  const USAGE = {
+    Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, F11: 68,
+    ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumpadEnter: 88,
+  };
+  for (let i = 0; i < 26; ++i) {
+    USAGE['Key' + String.fromCharCode(65 + i)] = 4 + i;
+  }
+  for (let i = 1; i <= 9; ++i) {
+    USAGE['Digit' + i] = 29 + i;
+  }
+  USAGE.Digit0 = 39;
+  // What the keypad reads besides digits.
+  const TYPED = { Backspace: 8, Enter: 13, NumpadEnter: 13, Escape: 27 };
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const picture = context.createImageData(W, H);
+  const held = new Set();
+  let pressed = new Set(); // down and maybe up again since the last scan
+  const typed = [];
+  const pointer = { down: false, x: 0, y: 0, clicked: false, cx: 0, cy: 0 };
+  let filesChanged = false, syncing = false, cfgChanged = false;
+
+  function fit() {
+    const scale = Math.max(1, Math.floor(Math.min(innerWidth / W, innerHeight / H)));
+    canvas.style.width = (W * scale) + 'px';
+    canvas.style.height = (H * scale) + 'px';
+  }
+  addEventListener('resize', fit);
+  fit();
+
+  addEventListener('keydown', (e) => {
+    const usage = USAGE[e.code];
+    if (usage !== undefined) {
+      held.add(usage);
+      if (!e.repeat) {
+        pressed.add(usage);
+      }
+      e.preventDefault();
+    }
+    let t = TYPED[e.code];
+    if (t === undefined && e.key.length === 1 && e.key >= '0' && e.key <= '9') {
+      t = e.key.charCodeAt(0);
+    }
+    if (t !== undefined && typed.length < MAX_QUEUE) {
+      typed.push(t);
+    }
+  });
+  addEventListener('keyup', (e) => {
+    held.delete(USAGE[e.code]);
+  });
+  addEventListener('blur', () => held.clear());
+
+  // Bottom-screen pixel under a pointer event, or null off that screen.
+  function bottomAt(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * W / r.width) - BOTTOM_X;
+    const y = Math.floor((e.clientY - r.top) * H / r.height) - BOTTOM_Y;
+    return x >= 0 && y >= 0 && x < BOTTOM_W && y < BOTTOM_H ? [x, y] : null;
+  }
+  canvas.addEventListener('pointerdown', (e) => {
+    const at = bottomAt(e);
+    canvas.setPointerCapture(e.pointerId);
+    if (at) {
+      pointer.down = true;
+      [pointer.x, pointer.y] = at;
+      pointer.clicked = true;
+      [pointer.cx, pointer.cy] = at;
+    }
+    e.preventDefault();
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    if (pointer.down) {
+      const at = bottomAt(e);
+      if (at) {
+        [pointer.x, pointer.y] = at;
+      } else {
+        pointer.down = false;
+      }
+    }
+  });
+  const release = () => { pointer.down = false; };
+  canvas.addEventListener('pointerup', release);
+  canvas.addEventListener('pointercancel', release);
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  Module.blokfalPage = {
+    show(ptr) {
+      picture.data.set(HEAPU8.subarray(ptr, ptr + W * H * 4));
+      context.putImageData(picture, 0, 0);
+      if (!Module.blokfalPage.firstShown) {
+        Module.blokfalPage.firstShown = performance.now();
+      }
+    },
+    keys(out, max) {
+      const all = new Set([...held, ...pressed]);
+      pressed = new Set();
+      let n = 0;
+      for (const usage of all) {
+        if (n < max) {
+          HEAP32[(out >> 2) + n++] = usage;
+        }
+      }
+      return n;
+    },
+    touch(xy) {
+      let at = null;
+      if (pointer.down) {
+        at = [pointer.x, pointer.y];
+      } else if (pointer.clicked) {
+        // Pressed and released since the last scan: touched for this one scan.
+        at = [pointer.cx, pointer.cy];
+      }
+      pointer.clicked = false;
+      if (!at) {
+        return 0;
+      }
+      HEAP32[xy >> 2] = at[0];
+      HEAP32[(xy >> 2) + 1] = at[1];
+      return 1;
+    },
+    pads(buttons, axes) {
+      const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      let any = 0;
+      for (const pad of pads) {
+        if (!pad || !pad.connected || pad.mapping !== 'standard') {
+          continue;
+        }
+        any = 1;
+        for (let b = 0; b < 16 && b < pad.buttons.length; ++b) {
+          if (pad.buttons[b].pressed) {
+            HEAP32[(buttons >> 2) + b] = 1;
+          }
+        }
+        for (let a = 0; a < 4 && a < pad.axes.length; ++a) {
+          const v = pad.axes[a];
+          if (Math.abs(v) > Math.abs(HEAPF32[(axes >> 2) + a])) {
+            HEAPF32[(axes >> 2) + a] = v;
+          }
+        }
+      }
+      return any;
+    },
+    typed(out, max) {
+      const n = Math.min(max, typed.length);
+      for (let i = 0; i < n; ++i) {
+        HEAP32[(out >> 2) + i] = typed[i];
+      }
+      typed.length = 0;
+      return n;
+    },
+    // One sync to IndexedDB in flight at a time; changes made meanwhile go with the next.
+    frameDone() {
+      if (cfgChanged) {
+        cfgChanged = false;
+        try {
+          localStorage.setItem(HOST_CFG_KEY, FS.readFile(HOST_CFG, { encoding: 'utf8' }));
+        } catch (e) {
+          console.warn('blokfal: host.cfg not kept: ' + e);
+        }
+      }
+      if (filesChanged && !syncing) {
+        filesChanged = false;
+        syncing = true;
+        FS.syncfs(false, (err) => {
+          syncing = false;
+          if (err) {
+            console.warn('blokfal: saving to IndexedDB failed: ' + err);
+            filesChanged = true;
+          }
+          Module.blokfalPage.syncs = (Module.blokfalPage.syncs || 0) + 1;
+        });
+      }
+    },
+    nextFrame: () => new Promise((resolve) => requestAnimationFrame(resolve)),
+    pause: () => new Promise((resolve) => setTimeout(resolve, 0)),
+    syncing: () => syncing || filesChanged,
+    firstShown: 0,
+    syncs: 0,
+  };
+
+  // A change under the SD folder (or to host.cfg) marks it to be kept.
+  function watch(path) {
+    const p = String(path);
+    if (p === HOST_CFG) {
+      cfgChanged = true;
+    } else if (p.startsWith(SDMC)) {
+      filesChanged = true;
+    }
+  }
+
+  Module.arguments = ['--romfs', '/romfs'];
+  Module.canvas = canvas;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    FS.mkdirTree(SDMC);
+    FS.mount(IDBFS, {}, SDMC);
+    const cfg = localStorage.getItem(HOST_CFG_KEY);
+    if (cfg !== null) {
+      FS.writeFile(HOST_CFG, cfg);
+    }
+    for (const name of ['close', 'rename', 'unlink', 'rmdir', 'mkdir']) {
+      const original = FS[name];
+      FS[name] = function (target) {
+        const path = name === 'close' ? (target.flags & 3) !== 0 && target.path : target;
+        if (path) {
+          watch(path);
+        }
+        if (name === 'rename') {
+          watch(arguments[1]);
+        }
+        return original.apply(this, arguments);
+      };
+    }
+    addRunDependency('idbfs');
+    FS.syncfs(true, (err) => {
+      if (err) {
+        console.warn('blokfal: reading IndexedDB failed: ' + err);
+      }
+      removeRunDependency('idbfs');
+    });
+  });
+})();
