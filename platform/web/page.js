@@ -161,7 +161,7 @@
       typed.length = 0;
       return n;
     },
-    // One sync to IndexedDB in flight at a time; changes made meanwhile go with the next.
+    // After each frame (and once when a run ends): keep what changed.
     frameDone() {
       if (cfgChanged) {
         cfgChanged = false;
@@ -171,25 +171,37 @@
           console.warn('blokfal: host.cfg not kept: ' + e);
         }
       }
-      if (filesChanged && !syncing) {
-        filesChanged = false;
-        syncing = true;
-        FS.syncfs(false, (err) => {
-          syncing = false;
-          if (err) {
-            console.warn('blokfal: saving to IndexedDB failed: ' + err);
-            filesChanged = true;
-          }
-          Module.blokfalPage.syncs = (Module.blokfalPage.syncs || 0) + 1;
-        });
-      }
+      sync();
     },
     nextFrame: () => new Promise((resolve) => requestAnimationFrame(resolve)),
     pause: () => new Promise((resolve) => setTimeout(resolve, 0)),
+    ended() {
+      Module.blokfalPage.frameDone();
+      Module.blokfalPage.runEnded = true;
+    },
     syncing: () => syncing || filesChanged,
     firstShown: 0,
     syncs: 0,
+    runEnded: false,
   };
+
+  // One sync to IndexedDB in flight at a time; what changes meanwhile goes with the next,
+  // which starts as soon as that one is done.
+  function sync() {
+    if (!filesChanged || syncing) {
+      return;
+    }
+    filesChanged = false;
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        console.warn('blokfal: saving to IndexedDB failed: ' + err);
+      }
+      Module.blokfalPage.syncs++;
+      sync();
+    });
+  }
 
   // A change under the SD folder (or to host.cfg) marks it to be kept.
   function watch(path) {
@@ -201,10 +213,28 @@
     }
   }
 
-  Module.arguments = ['--romfs', '/romfs'];
+  // The page's query gives options for tests: a=b as --a b, a alone as --a; input= is the
+  // text of an input script.
+  const args = ['--romfs', '/romfs'];
+  let script = null;
+  for (const [name, value] of new URLSearchParams(location.search)) {
+    if (name === 'input') {
+      script = value;
+      args.push('--input', '/tmp/input.txt');
+    } else {
+      args.push('--' + name);
+      if (value !== '') {
+        args.push(value);
+      }
+    }
+  }
+  Module.arguments = args;
   Module.canvas = canvas;
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
+    if (script !== null) {
+      FS.writeFile('/tmp/input.txt', script);
+    }
     FS.mkdirTree(SDMC);
     FS.mount(IDBFS, {}, SDMC);
     const cfg = localStorage.getItem(HOST_CFG_KEY);

@@ -247,7 +247,11 @@ bool init(Options const& options) {
         const u64 clockMs = config.clockMs;
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
         s.headless = backend.get();
+#if defined(__EMSCRIPTEN__)
+        Device::get().install(recorded(platform::showInPage(std::move(backend)), record, clockMs));
+#else
         Device::get().install(recorded(std::move(backend), record, clockMs));
+#endif
     } else {
 #if defined(__EMSCRIPTEN__)
         // In the page: its canvas and input, whatever the environment says.

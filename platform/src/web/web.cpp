@@ -57,6 +57,74 @@ constexpr float STICK_DEAD_ZONE = 12000.0f / 32767.0f;
 // Typed keys the keypad reads besides digits (the page's codes).
 constexpr int TYPED_ERASE = 8, TYPED_CONFIRM = 13, TYPED_CANCEL = 27;
 
+EM_JS(int, pageIsBrowser, (), { return typeof document != "undefined" ? 1 : 0; });
+EM_JS(void, pageRunEnded, (), { Module.blokfalPage.ended(); });
+
+// The canvas as the page shows it: frames drawn onto it, then composed and shown.
+class PageView {
+public:
+    // Draws the frame's lists (an idle screen's same list again is skipped) and shows the
+    // result if anything changed.
+    void show(Frame const& frame) {
+        if (!(frame.top == shown.top && frame.top.coversTarget())) {
+            canvas.draw(frame.top);
+            shown.top = frame.top;
+            changed = true;
+        }
+        if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
+            canvas.draw(frame.bottom);
+            shown.bottom = frame.bottom;
+            changed = true;
+        }
+        if (changed) {
+            present();
+        }
+    }
+    void present() {
+        canvas.composeRows(composed.data(), 0, CANVAS_H);
+        pageShow(composed.data());
+        changed = false;
+    }
+    Canvas canvas;
+
+private:
+    std::vector<u8> composed = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4);
+    Frame shown; // the lists drawn last
+    bool changed = true;
+};
+
+// A headless run (its script, its virtual clock) shown in the page frame by frame.
+class ShownRun : public Backend {
+public:
+    explicit ShownRun(std::unique_ptr<Backend> run) : inner(std::move(run)) {}
+    InputSample scan(long scan) override { return inner->scan(scan); }
+    u64 ticks() const override { return inner->ticks(); }
+    void sleep(s64 ns) override { inner->sleep(ns); }
+    u64 wallMs() const override { return inner->wallMs(); }
+    bool running() override {
+        bool const on = inner->running();
+        if (!on && !ended) {
+            ended = true;
+            pageRunEnded();
+        }
+        return on;
+    }
+    void frameEnd(Frame const& frame, long number) override {
+        inner->frameEnd(frame, number);
+        view.show(frame);
+        pageFrameDone();
+        pageNextFrame();
+    }
+    KeyboardAnswer keyboard(SwkbdState const& state) override { return inner->keyboard(state); }
+    void forgetSheet(u64 sheetId) override { inner->forgetSheet(sheetId); }
+    void close() override { inner->close(); }
+
+private:
+    std::unique_ptr<Backend> inner;
+    PageView view;
+    bool ended = false;
+};
+
 class WebBackend : public Backend {
 public:
     explicit WebBackend(u64 wallMsAtStart) : wallStart(wallMsAtStart) {}
@@ -83,19 +151,7 @@ public:
     u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
     bool running() override { return true; }
     void frameEnd(Frame const& frame, long) override {
-        if (!(frame.top == shown.top && frame.top.coversTarget())) {
-            canvas.draw(frame.top);
-            shown.top = frame.top;
-            changed = true;
-        }
-        if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
-            canvas.draw(frame.bottom);
-            shown.bottom = frame.bottom;
-            changed = true;
-        }
-        if (changed) {
-            present();
-        }
+        view.show(frame);
         pageFrameDone();
         pageNextFrame();
     }
@@ -140,28 +196,19 @@ private:
                      KEY_CSTICK_DOWN);
         return out;
     }
-    void present() {
-        canvas.composeRows(shownPixels.data(), 0, CANVAS_H);
-        pageShow(shownPixels.data());
-        changed = false;
-    }
-
     Clock::time_point const start = Clock::now();
     u64 wallStart;
-    Canvas canvas;
-    std::vector<u8> shownPixels = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4);
-    Frame shown; // the lists drawn last, to skip an idle screen's redraw
-    bool changed = true;
+    PageView view;
     u32 suppressed = 0; // keys still down from the keypad, not new presses
 };
 
 KeyboardAnswer WebBackend::keyboard(SwkbdState const& state) {
     Keypad pad(state);
-    std::vector<u8> const still = canvas.pixels();
+    std::vector<u8> const still = view.canvas.pixels();
     auto redraw = [&] {
-        canvas.pixels() = still;
-        canvas.draw(pad.view());
-        present();
+        view.canvas.pixels() = still;
+        view.canvas.draw(pad.view());
+        view.present();
     };
     int typed[MAX_KEYS];
     pageTyped(typed, MAX_KEYS); // what was typed before it opened is not for it
@@ -206,8 +253,8 @@ KeyboardAnswer WebBackend::keyboard(SwkbdState const& state) {
             redraw();
         }
     }
-    canvas.pixels() = still;
-    present();
+    view.canvas.pixels() = still;
+    view.present();
     // Enter or Escape is still down: the game must not see it as a new press.
     suppressed = keysHeld();
     if (outcome == Keypad::Outcome::Confirmed) {
@@ -220,6 +267,13 @@ KeyboardAnswer WebBackend::keyboard(SwkbdState const& state) {
 
 std::unique_ptr<Backend> makeWebBackend(u64 wallMsAtStart) {
     return std::make_unique<WebBackend>(wallMsAtStart);
+}
+
+std::unique_ptr<Backend> showInPage(std::unique_ptr<Backend> run) {
+    if (pageIsBrowser() == 0) {
+        return run;
+    }
+    return std::make_unique<ShownRun>(std::move(run));
 }
 
 } // namespace platform
