@@ -8,6 +8,7 @@
   const HOST_CFG = HOME + '/host.cfg';
   const HOST_CFG_KEY = 'blokfal.host.cfg';
   const MAX_QUEUE = 32;
+  const WORK_KEPT = 600;
 
   // KeyboardEvent.code to the USB usage (scancode) the key map is written in.
   const USAGE = {
@@ -97,9 +98,10 @@
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   Module.blokfalPage = {
-    show(ptr) {
-      picture.data.set(HEAPU8.subarray(ptr, ptr + W * H * 4));
-      context.putImageData(picture, 0, 0);
+    // Rows [begin, end) of the composed canvas at ptr (R, G, B, 255, W pixels a row).
+    show(ptr, begin, end) {
+      picture.data.set(HEAPU8.subarray(ptr + begin * W * 4, ptr + end * W * 4), begin * W * 4);
+      context.putImageData(picture, 0, 0, 0, begin, W, end - begin);
       if (!Module.blokfalPage.firstShown) {
         Module.blokfalPage.firstShown = performance.now();
       }
@@ -173,7 +175,21 @@
       }
       sync();
     },
-    nextFrame: () => new Promise((resolve) => requestAnimationFrame(resolve)),
+    // The program's time between two animation frames is its frame's work (kept for
+    // the benchmark: the last WORK_KEPT frames).
+    nextFrame() {
+      const page = Module.blokfalPage;
+      if (page.resumed > 0) {
+        page.work[page.frames++ % WORK_KEPT] = performance.now() - page.resumed;
+      }
+      return new Promise((resolve) => requestAnimationFrame(() => {
+        page.resumed = performance.now();
+        resolve();
+      }));
+    },
+    work: new Float64Array(WORK_KEPT),
+    frames: 0,
+    resumed: 0,
     pause: () => new Promise((resolve) => setTimeout(resolve, 0)),
     ended() {
       Module.blokfalPage.frameDone();

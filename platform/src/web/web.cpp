@@ -20,7 +20,8 @@ namespace platform {
 namespace {
 
 // The page's side, in platform/web/page.js.
-EM_JS(void, pageShow, (u8 const* rgba), { Module.blokfalPage.show(rgba); });
+EM_JS(void, pageShow, (u8 const* rgba, int rowBegin, int rowEnd),
+      { Module.blokfalPage.show(rgba, rowBegin, rowEnd); });
 EM_JS(int, pageKeys, (int* out, int max), { return Module.blokfalPage.keys(out, max); });
 EM_JS(int, pageTouch, (int* xy), { return Module.blokfalPage.touch(xy); });
 EM_JS(int, pagePads, (int* buttons, float* axes),
@@ -66,31 +67,34 @@ public:
     // Draws the frame's lists (an idle screen's same list again is skipped) and shows the
     // result if anything changed.
     void show(Frame const& frame) {
+        int rowBegin = CANVAS_H, rowEnd = 0;
         if (!(frame.top == shown.top && frame.top.coversTarget())) {
             canvas.draw(frame.top);
             shown.top = frame.top;
-            changed = true;
+            rowBegin = 0;
+            rowEnd = BOTTOM_Y;
         }
         if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
             canvas.draw(frame.bottom);
             shown.bottom = frame.bottom;
-            changed = true;
+            rowBegin = std::min(rowBegin, BOTTOM_Y);
+            rowEnd = CANVAS_H;
         }
-        if (changed) {
-            present();
+        if (rowBegin < rowEnd) {
+            present(rowBegin, rowEnd);
         }
     }
-    void present() {
-        canvas.composeRows(composed.data(), 0, CANVAS_H);
-        pageShow(composed.data());
-        changed = false;
+    // Shows rows [rowBegin, rowEnd) of the canvas.
+    void present(int rowBegin = 0, int rowEnd = CANVAS_H) {
+        size_t const offset = size_t(rowBegin) * CANVAS_W * 4;
+        canvas.composeRows(composed.data() + offset, rowBegin, rowEnd);
+        pageShow(composed.data(), rowBegin, rowEnd);
     }
     Canvas canvas;
 
 private:
     std::vector<u8> composed = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4);
     Frame shown; // the lists drawn last
-    bool changed = true;
 };
 
 // A headless run (its script, its virtual clock) shown in the page frame by frame.
