@@ -9,6 +9,22 @@
   const HOST_CFG_KEY = 'blokfal.host.cfg';
   const MAX_QUEUE = 32;
   const WORK_KEPT = 600;
+  const AUDIO_RATE = 48000;
+  const AUDIO_LEAD = 0.1; // seconds of sound queued ahead
+
+  // Browsers start sound only from a user's gesture: the first key or touch.
+  let audio = null, audioAt = 0;
+  function startAudio() {
+    if (audio === null && window.AudioContext) {
+      audio = new AudioContext({ sampleRate: AUDIO_RATE });
+    }
+    if (audio && audio.state === 'suspended') {
+      audio.resume();
+    }
+  }
+  for (const kind of ['keydown', 'pointerdown', 'touchend']) {
+    addEventListener(kind, startAudio, { capture: true });
+  }
 
   // KeyboardEvent.code to the USB usage (scancode) the key map is written in.
   const USAGE = {
@@ -163,6 +179,31 @@
       typed.length = 0;
       return n;
     },
+    audioWanted() {
+      if (audio === null || audio.state !== 'running') {
+        return -1;
+      }
+      const now = audio.currentTime;
+      if (audioAt < now) {
+        audioAt = now + 0.02; // fell behind: start again just ahead
+      }
+      return Math.max(0, Math.floor((now + AUDIO_LEAD - audioAt) * AUDIO_RATE));
+    },
+    audioPlay(ptr, count) {
+      const buffer = audio.createBuffer(1, count, AUDIO_RATE);
+      const out = buffer.getChannelData(0);
+      let peak = Module.blokfalPage.audioPeak;
+      for (let i = 0; i < count; ++i) {
+        out[i] = HEAP16[(ptr >> 1) + i] / 32768;
+        peak = Math.max(peak, Math.abs(out[i]));
+      }
+      Module.blokfalPage.audioPeak = peak;
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start(audioAt);
+      audioAt += count / AUDIO_RATE;
+    },
     // After each frame (and once when a run ends): keep what changed.
     frameDone() {
       if (cfgChanged) {
@@ -196,6 +237,8 @@
       Module.blokfalPage.runEnded = true;
     },
     syncing: () => syncing || filesChanged,
+    audioState: () => (audio ? audio.state : 'none'),
+    audioPeak: 0, // the loudest sample played so far
     firstShown: 0,
     syncs: 0,
     runEnded: false,

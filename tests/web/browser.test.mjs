@@ -191,10 +191,14 @@ test('the page plays by taps and keys', async () => {
     const bottom = () => region(page, 40, 240, 320, 240);
     const top = () => region(page, 0, 0, 400, 240);
     const menu = await bottom();
+    // Sound starts with the first gesture, as browsers require; the tap sounds.
+    assert.equal(await page.evaluate(() => Module.blokfalPage.audioState()), 'none');
 
     await tap(page, ...PLAY);
     const modes = await bottom();
     assert.notEqual(modes, menu, 'the tap on Play changed nothing');
+    assert.equal(await page.evaluate(() => Module.blokfalPage.audioState()), 'running');
+    assert.ok(await page.evaluate(() => Module.blokfalPage.audioPeak) > 0, 'nothing was heard');
     // Backspace is B: back to the main menu.
     await page.keyboard.press('Backspace');
     await frames(page, 10);

@@ -6,10 +6,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "core/device.h"
+#include "core/folders.h"
 #include "core/ticks.h"
+#include "host/prefs.h"
 #include "platform/hid.h"
 #include "render/canvas.h"
 #include "window/keymap.h"
@@ -58,6 +61,11 @@ constexpr float STICK_DEAD_ZONE = 12000.0f / 32767.0f;
 // Typed keys the keypad reads besides digits (the page's codes).
 constexpr int TYPED_ERASE = 8, TYPED_CONFIRM = 13, TYPED_CANCEL = 27;
 
+// Web Audio: output samples the page wants now (-1 before the first gesture starts it),
+// and samples to play after those queued.
+EM_JS(int, pageAudioWanted, (), { return Module.blokfalPage.audioWanted(); });
+EM_JS(void, pageAudioPlay, (s16 const* samples, int count),
+      { Module.blokfalPage.audioPlay(samples, count); });
 EM_JS(int, pageIsBrowser, (), { return typeof document != "undefined" ? 1 : 0; });
 EM_JS(void, pageRunEnded, (), { Module.blokfalPage.ended(); });
 
@@ -156,14 +164,41 @@ public:
     bool running() override { return true; }
     void frameEnd(Frame const& frame, long) override {
         view.show(frame);
+        feedAudio();
         pageFrameDone();
         pageNextFrame();
     }
+    // The page mixes at its frame ends, as far ahead as its audio clock wants.
+    AudioOutput openAudio(Mixer& mixer) override {
+        Mixer* const m = &mixer;
+        host::Prefs prefs;
+        prefs.load(host::Prefs::pathFor(Folders::get().sdmc()));
+        bool const muted = prefs.getInt("muted", 0, 1, 0) == 1;
+        m->setMaster(muted ? 0.0f : float(prefs.getInt("volume", 0, 100, 70)) / 100.0f);
+        audio = m;
+        return AudioOutput::Heard;
+    }
+    void closeAudio() override { audio = nullptr; }
     KeyboardAnswer keyboard(SwkbdState const& state) override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    void feedAudio() {
+        if (audio == nullptr) {
+            return;
+        }
+        int const wanted = pageAudioWanted();
+        if (wanted < 0) {
+            audio->mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE); // not started: time moves on
+            return;
+        }
+        int const count = std::min(wanted, int(samples.size()));
+        if (count > 0) {
+            audio->mix(samples.data(), count, OUTPUT_RATE);
+            pageAudioPlay(samples.data(), count);
+        }
+    }
     u32 keysHeld() {
         int codes[MAX_KEYS];
         int const n = pageKeys(codes, MAX_KEYS);
@@ -203,7 +238,9 @@ private:
     Clock::time_point const start = Clock::now();
     u64 wallStart;
     PageView view;
-    u32 suppressed = 0; // keys still down from the keypad, not new presses
+    Mixer* audio = nullptr;
+    std::array<s16, OUTPUT_RATE / 10> samples{}; // a tenth of a second at most a frame
+    u32 suppressed = 0;                          // keys still down from the keypad, not new presses
 };
 
 KeyboardAnswer WebBackend::keyboard(SwkbdState const& state) {
