@@ -15,9 +15,12 @@ sources=(freetype:libfreetype-dev libsdl2:libsdl2-dev libsdl2-ttf:libsdl2-ttf-de
     libsdl2-image:libsdl2-image-dev abseil:libabsl-dev msgpack-c:libmsgpack-dev
     hiredis:libhiredis-dev)
 
+# (The machine's own architecture: armhf builds of the same packages may be installed too.)
+arch=$(dpkg --print-architecture)
+version() { dpkg-query -W -f='${Version}' "$1:$arch"; }
 key="emcc-$(emcc -dumpversion)"
 for pair in "${sources[@]}"; do
-    key+="_${pair%%:*}-$(dpkg-query -W -f='${Version}' "${pair#*:}")"
+    key+="_${pair%%:*}-$(version "${pair#*:}")"
 done
 key="$key-$(sha256sum "$0" | cut -c1-12)"
 key=${key//[:+~]/.}
@@ -58,8 +61,7 @@ apt-get update -qq >>"$log" 2>&1
 cd "$out/src"
 for pair in "${sources[@]}"; do
     name=${pair%%:*}
-    version=$(dpkg-query -W -f='${Version}' "${pair#*:}")
-    apt-get source -qq "$name=$version" >>"$log" 2>&1 ||
+    apt-get source -qq "$name=$(version "${pair#*:}")" >>"$log" 2>&1 ||
         { tail -n 20 "$log" >&2; exit 1; }
 done
 unset APT_CONFIG
