@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 
 #include "core/device.h"
 #include "core/folders.h"
@@ -139,7 +140,14 @@ private:
 
 class WebBackend : public Backend {
 public:
-    explicit WebBackend(u64 wallMsAtStart) : wallStart(wallMsAtStart) {}
+    explicit WebBackend(u64 wallMsAtStart) : wallStart(wallMsAtStart) {
+        // host.cfg's key lines, as in the window (their problems go to the console).
+        host::Prefs prefs;
+        prefs.load(host::Prefs::pathFor(Folders::get().sdmc()));
+        for (std::string const& problem : keys.configure(prefs)) {
+            std::fprintf(stderr, "blokfal: %s\n", problem.c_str());
+        }
+    }
 
     InputSample scan(long) override {
         InputSample s;
@@ -204,7 +212,7 @@ private:
         int const n = pageKeys(codes, MAX_KEYS);
         u32 out = 0;
         for (int i = 0; i < n; ++i) {
-            out |= keyboardButtons(SDL_Scancode(codes[i]));
+            out |= keys.buttons(SDL_Scancode(codes[i]));
         }
         return out;
     }
@@ -238,6 +246,7 @@ private:
     Clock::time_point const start = Clock::now();
     u64 wallStart;
     PageView view;
+    KeyMap keys;
     Mixer* audio = nullptr;
     std::array<s16, OUTPUT_RATE / 10> samples{}; // a tenth of a second at most a frame
     u32 suppressed = 0;                          // keys still down from the keypad, not new presses
