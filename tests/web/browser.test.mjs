@@ -14,6 +14,7 @@ import puppeteer from 'puppeteer-core';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = path.join(root, 'build-web/site');
 const nativeGame = path.join(root, 'build-test/blokfal');
+const sprintPlan = path.join(root, 'build-test/tests/blokfal_sprint_plan');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'blokfal-browser-'));
 const SDMC = '/home/web_user/.local/share/blokfal/sdmc';
 
@@ -132,7 +133,16 @@ async function tap(page, x, y) {
 }
 
 // Where the menus' buttons are (bottom-screen pixels).
-const PLAY = [160, 35], ENDLESS = [80, 120];
+const PLAY = [160, 35], ENDLESS = [80, 120], RECORDS = [47, 210];
+
+// The native build, headless, clock at 1000 ms, on the SD folder `sd`: its screenshot of
+// frame `frames` goes to the server's /native/<picture>.
+function nativeRun(sd, text, frames, picture) {
+  const input = path.join(work, picture + '.txt');
+  fs.writeFileSync(input, text);
+  execFileSync(nativeGame, ['--headless', '--sdmc', sd, '--clock-ms', '1000', '--input', input,
+    '--frames', String(frames), '--screenshot', `${frames}:${path.join(work, picture)}`]);
+}
 
 const played = script(['30 touch 160 35', '32', '60 touch 80 120', '62', '100 DLEFT', '103',
   '106 DLEFT', '109', '120 DUP', '123', '140 DRIGHT', '143', '150 DUP', '153']);
@@ -223,3 +233,49 @@ test('the page plays by taps and keys', async () => {
     await browser.close();
   }
 });
+
+test('a finished sprint is in the records table after a reload and a browser restart',
+  async () => {
+    const [resultFrame, ...lines] = execFileSync(sprintPlan).toString().split('\n');
+    const sprint = lines.join('\n');
+    const length = Number(resultFrame) + 30;
+    const sd = fs.mkdtempSync(path.join(work, 'sd-'));
+    nativeRun(sd, sprint, length, 'sprint.png');
+    // The records table, opened from the main menu of a new start on those files.
+    nativeRun(sd, script(['30 touch 47 210', '32']), 90, 'records.png');
+    const records = fs.readFileSync(path.join(sd, '3ds/blokfal/games.mp'));
+
+    const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+    const showsRecords = async (page) => {
+      await frames(page, 30);
+      await tap(page, ...RECORDS);
+      await frames(page, 60);
+      assert.equal(await differingPixels(page, '/native/records.png'), 0);
+      const saved = await page.evaluate((f) => Array.from(FS.readFile(f)),
+        SDMC + '/3ds/blokfal/games.mp');
+      assert.deepEqual(Buffer.from(saved), records);
+    };
+    const browser = await launch(profile);
+    try {
+      const { page, problems } = await openPage(browser,
+        `?headless&clock-ms=1000&frames=${length}&input=${encodeURIComponent(sprint)}`);
+      await page.waitForFunction(() => Module.blokfalPage.runEnded, { timeout: 120000 });
+      assert.equal(await differingPixels(page, '/native/sprint.png'), 0);
+      await page.waitForFunction(() => !Module.blokfalPage.syncing());
+      // A reload: the page itself, live, with what the run kept.
+      await page.goto(origin + '/');
+      await page.waitForFunction(() => window.Module?.blokfalPage?.firstShown > 0);
+      await showsRecords(page);
+      assert.deepEqual(problems, []);
+    } finally {
+      await browser.close();
+    }
+    const again = await launch(profile);
+    try {
+      const { page, problems } = await openPage(again);
+      await showsRecords(page);
+      assert.deepEqual(problems, []);
+    } finally {
+      await again.close();
+    }
+  });
