@@ -244,8 +244,9 @@
     runEnded: false,
   };
 
-  // One sync to IndexedDB in flight at a time; what changes meanwhile goes with the next,
-  // which starts as soon as that one is done.
+  // After a change that no fsync covered (a removal, a rename), one more sync to IndexedDB
+  // (the game's own fsync calls sync it before they return); what changes meanwhile goes
+  // with the next, which starts as soon as that one is done.
   function sync() {
     if (!filesChanged || syncing) {
       return;
@@ -294,6 +295,29 @@
     if (script !== null) {
       FS.writeFile('/tmp/input.txt', script);
     }
+    // One sync to IndexedDB in flight at a time, whoever asks (an fsync or the frame's end):
+    // the others wait their turn.
+    const syncOnce = IDBFS.syncfs;
+    const waiting = [];
+    let busy = false;
+    IDBFS.syncfs = (mount, populate, done) => {
+      const run = () => {
+        busy = true;
+        syncOnce(mount, populate, (err) => {
+          busy = false;
+          done(err);
+          const next = waiting.shift();
+          if (next) {
+            next();
+          }
+        });
+      };
+      if (busy) {
+        waiting.push(run);
+      } else {
+        run();
+      }
+    };
     FS.mkdirTree(SDMC);
     FS.mount(IDBFS, {}, SDMC);
     const cfg = localStorage.getItem(HOST_CFG_KEY);

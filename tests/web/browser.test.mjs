@@ -262,6 +262,14 @@ test('a finished sprint is in the records table after a reload and a browser res
       await page.waitForFunction(() => Module.blokfalPage.runEnded, { timeout: 120000 });
       assert.equal(await differingPixels(page, '/native/sprint.png'), 0);
       await page.waitForFunction(() => !Module.blokfalPage.syncing());
+      // The replay the page kept plays to the same record in the native build.
+      const replay = path.join(work, 'page-replay.mp');
+      fs.writeFileSync(replay, Buffer.from(await page.evaluate((dir) => {
+        const names = FS.readdir(dir).filter((n) => n.endsWith('.mp'));
+        return names.length === 1 ? Array.from(FS.readFile(dir + '/' + names[0])) : [];
+      }, SDMC + '/3ds/blokfal/replays')));
+      assert.match(execFileSync(nativeGame, ['--headless', '--verify-replay', replay]).toString(),
+        /matches the record/);
       // A reload: the page itself, live, with what the run kept.
       await page.goto(origin + '/');
       await page.waitForFunction(() => window.Module?.blokfalPage?.firstShown > 0);
