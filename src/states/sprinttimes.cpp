@@ -11,6 +11,7 @@
 #include "replay/replays.h"
 #include "sound.h"
 #include "states/replayview.h"
+#include "util/calendar.h"
 #include "util/log.h"
 #include "util/sds.h"
 
@@ -38,16 +39,13 @@ constexpr Vector2<float> BOTTOM_AREA{float(BOTTOM_SCREEN.x), float(BOTTOM_SCREEN
 // Marks a row whose record has a replay.
 constexpr char const* REPLAY_MARK = "\xE2\x96\xB6"; // U+25B6
 
-// strftime of a record's date in local time; empty for a date localtime cannot convert
+// strftime of a record's date in local time; empty for a date that cannot be converted
 // (the records file may hold any 64-bit value).
 template <size_t N>
 void formatDate(char (&out)[N], int64_t date, char const* format) {
-    // A narrower time_t (32-bit targets by default) would show other dates past 2038.
-    static_assert(sizeof(std::time_t) >= sizeof(int64_t), "record dates need a 64-bit time_t");
     out[0] = '\0';
-    std::time_t when = static_cast<std::time_t>(date);
     std::tm local{};
-    if (localtime_r(&when, &local) != nullptr) {
+    if (localCalendar(date, local)) {
         std::strftime(out, N, format, &local);
     }
 }

@@ -22,7 +22,11 @@
 #include "headless/headless.h"
 #include "host/inputrecorder.h"
 #include "host/prefs.h"
+#if defined(__EMSCRIPTEN__)
+#include "web/web.h"
+#else
 #include "window/window.h"
+#endif
 
 namespace host {
 
@@ -30,8 +34,9 @@ namespace {
 
 using platform::Device;
 
-constexpr char const* NO_DISPLAY = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
-                                   "are unset or unusable); --headless runs without one";
+[[maybe_unused]] constexpr char const* NO_DISPLAY =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
+    "are unset or unusable); --headless runs without one";
 
 // What the host itself set up, so shut-down undoes exactly that.
 struct HostState {
@@ -76,7 +81,7 @@ bool isFolder(std::string const& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isRegularFile(std::string const& path) {
+[[maybe_unused]] bool isRegularFile(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -105,6 +110,7 @@ void pinTimeZone() {
     tzset();
 }
 
+#if !defined(__EMSCRIPTEN__)
 // The volume: --volume when given (and then remembered), else the remembered one.
 platform::AudioSettings audioSettings(Options const& options) {
     platform::AudioSettings audio;
@@ -121,6 +127,7 @@ platform::AudioSettings audioSettings(Options const& options) {
     }
     return audio;
 }
+#endif
 
 void shutdownAtExit() {
     shutdown();
@@ -240,8 +247,18 @@ bool init(Options const& options) {
         const u64 clockMs = config.clockMs;
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
         s.headless = backend.get();
+#if defined(__EMSCRIPTEN__)
+        Device::get().install(recorded(platform::showInPage(std::move(backend)), record, clockMs));
+#else
         Device::get().install(recorded(std::move(backend), record, clockMs));
+#endif
     } else {
+#if defined(__EMSCRIPTEN__)
+        // In the page: its canvas and input, whatever the environment says.
+        const u64 clockMs = realClockMs();
+        s.headless = nullptr;
+        Device::get().install(recorded(platform::makeWebBackend(clockMs), record, clockMs));
+#else
         auto unset = [](char const* name) {
             const char* v = std::getenv(name);
             return v == nullptr || v[0] == '\0';
@@ -295,6 +312,7 @@ bool init(Options const& options) {
         }
         s.headless = nullptr;
         Device::get().install(recorded(std::move(backend), record, clockMs));
+#endif
     }
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {

@@ -309,6 +309,19 @@ void Canvas::draw(TargetList const& list) {
     }
 }
 
+void Canvas::composeRows(u8* out, int rowBegin, int rowEnd) const {
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        u8 const* s = &rgba[size_t(y) * CANVAS_W * 4];
+        u8* d = out + size_t(y - rowBegin) * CANVAS_W * 4;
+        for (int x = 0; x < CANVAS_W * 4; x += 4) {
+            for (int k = 0; k < 3; ++k) {
+                d[x + k] = u8(mul255(s[x + k], s[x + 3]));
+            }
+            d[x + 3] = 255;
+        }
+    }
+}
+
 bool Canvas::savePng(std::string const& path) const {
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, CANVAS_W, CANVAS_H, 32, SDL_PIXELFORMAT_RGBA32);
@@ -317,14 +330,7 @@ bool Canvas::savePng(std::string const& path) const {
     }
     SDL_LockSurface(out);
     for (int y = 0; y < CANVAS_H; ++y) {
-        u8 const* s = &rgba[size_t(y) * CANVAS_W * 4];
-        u8* d = static_cast<u8*>(out->pixels) + size_t(y) * out->pitch;
-        for (int x = 0; x < CANVAS_W * 4; x += 4) {
-            for (int k = 0; k < 3; ++k) {
-                d[x + k] = u8(mul255(s[x + k], s[x + 3]));
-            }
-            d[x + 3] = 255;
-        }
+        composeRows(static_cast<u8*>(out->pixels) + size_t(y) * out->pitch, y, y + 1);
     }
     SDL_UnlockSurface(out);
     bool ok = IMG_SavePNG(out, path.c_str()) == 0;

@@ -23,6 +23,9 @@ public:
     // R, G, B, A bytes, rows top first; starts transparent black.
     std::vector<u8> const& pixels() const { return rgba; }
     std::vector<u8>& pixels() { return rgba; }
+    // Rows [rowBegin, rowEnd) composed over opaque black, as the window shows them, into
+    // `out` (R, G, B, 255; CANVAS_W pixels a row).
+    void composeRows(u8* out, int rowBegin, int rowEnd) const;
     // PNG of the canvas composed over opaque black, as the window shows it.
     bool savePng(std::string const& path) const;
 

@@ -281,12 +281,15 @@ int devKeepAs(char const* from, char const* to) {
         return -1;
     }
     // Folders, and file systems without links: a rename that must not replace either.
+#if defined(RENAME_NOREPLACE)
     if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return -1;
     }
+#endif
+    // (C libraries without renameat2 have only the check and then the rename.)
     struct stat st {};
     if (lstat(b.c_str(), &st) == 0) {
         errno = EEXIST;
