@@ -4,6 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -108,9 +109,11 @@ async function differingPixels(page, png) {
 }
 
 // A region of the canvas, as bytes, to see whether it changed.
-function region(page, x, y, w, h) {
-  return page.evaluate((x, y, w, h) => Array.from(document.getElementById('screen')
+// A digest of the canvas's pixels there, so that a failed comparison prints two short lines.
+async function region(page, x, y, w, h) {
+  const pixels = await page.evaluate((x, y, w, h) => Array.from(document.getElementById('screen')
     .getContext('2d').getImageData(x, y, w, h).data).join(','), x, y, w, h);
+  return crypto.createHash('sha256').update(pixels).digest('hex');
 }
 
 // Frames pass in the page (real time).
@@ -223,11 +226,11 @@ test('the page plays by taps and keys', async () => {
     await page.keyboard.press('ArrowUp');
     await frames(page, 10);
     assert.notEqual(await top(), before, 'the keys moved nothing');
-    // Enter is START: the pause menu over the game.
+    // Escape is START: the pause menu over the game (Enter confirms, as A).
     const playing = await bottom();
-    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
     await frames(page, 10);
-    assert.notEqual(await bottom(), playing, 'Enter did not pause');
+    assert.notEqual(await bottom(), playing, 'Escape did not pause');
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();
