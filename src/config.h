@@ -7,6 +7,7 @@
 #include "config/keybinds.h"
 #include "config/l10n.h"
 #include "config/mpackfwd.h"
+#include "config/savefile.h"
 #include "gui/theme.h"
 #include "util/string.h"
 
@@ -28,8 +29,8 @@ public:
     Config(Config const&) = delete;
     Config& operator=(Config const&) = delete;
 
-    // Writes the BaseConfig values (without the theme).
-    void save();
+    // Writes the BaseConfig values (without the theme); false when the file was not written.
+    bool save();
     // The map of the five stored members, in file order.
     void serialize(mpack_writer_t& writer) const;
     bool failed() const { return loadFailed; }
@@ -49,4 +50,5 @@ private:
     L10n l10n;
     Keybinds keybinds;
     bool loadFailed = false;
+    SaveFile file;
 };

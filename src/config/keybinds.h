@@ -4,6 +4,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "config/mpackfwd.h"
+#include "config/savefile.h"
 #include "util/stringview.h"
 
 class Keybinds {
@@ -35,8 +36,8 @@ public:
     unsigned long get(Action action) const;
     // The bindings; the key binding screen edits a copy and assigns it back, then saves.
     Map& all() { return binds; }
-    // Writes the file.
-    void save();
+    // Writes the file; false when it was not written.
+    bool save();
     // The map of every binding, pairs in action order.
     void serialize(mpack_writer_t& writer) const;
     bool failed() const { return loadFailed; }
@@ -52,4 +53,5 @@ public:
 private:
     Map binds;
     bool loadFailed = false;
+    SaveFile file;
 };

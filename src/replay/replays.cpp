@@ -54,7 +54,9 @@ bool Replays::save(Replay const& replay) {
     mpack_writer_t writer;
     replay.encode(writer);
     makeFolder();
-    return saveEncoded(path.c_str(), "replay", writer);
+    SaveFile file(path.c_str());
+    SaveLock lock;
+    return file.save(lock, "replay", writer);
 }
 
 Replay::Decoded Replays::load(SavedGame const& record, Replay& out, String& why) {
