@@ -588,6 +588,7 @@ char const* const PROGRAM_KEYS[] = {
     "results.dead",
     "results.sprint.time",
     "results.sprint.times",
+    "results.sprint.notsaved",
     "mainmenu.play",
     "mainmenu.settings",
     "mainmenu.games",
