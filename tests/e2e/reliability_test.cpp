@@ -280,4 +280,76 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
     }
 }
 
+// Every output the host writes: a FIFO under its name neither blocks the run nor gets the
+// output (a new file takes the name), and a card that takes no bytes ends the run with a line
+// on stderr and status 2, never an empty file and status 0.
+TEST(Reliability, TheHostsOutputsAreNeitherBlockedNorLostSilently) {
+    struct Output {
+        char const* name;
+        std::function<std::vector<std::string>(std::string const&)> options;
+        char const* message;
+        bool written; // three frames of the menu give it bytes (they start no sound)
+    } const outputs[] = {
+        {"a screenshot",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--screenshot", "2:" + p};
+         },
+         "cannot write screenshot", true},
+        {"a draw log",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--draw-log", "2:" + p};
+         },
+         "cannot write draw log", true},
+        {"a sound log",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--sound-log", p};
+         },
+         "cannot write the sound log", false},
+        {"the recorded input",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--record-input", p};
+         },
+         "cannot write the recorded input", true},
+    };
+    for (Output const& output : outputs) {
+        SCOPED_TRACE(output.name);
+        {
+            TempDir sd;
+            std::string path = sd / "out.png";
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            testsupport::RunResult r = run(sd, output.options(path));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        }
+        if (output.written) {
+            TempDir sd;
+            std::string path = sd / "out.png";
+            // A card with no room: every write past 0 bytes fails (and does not kill). The
+            // messages go through a pipe, which the limit does not bind, with the status last.
+            std::vector<std::string> command = {
+                "/bin/sh", "-c",
+                "{ (trap '' XFSZ; ulimit -f 0; exec \"$@\"); echo \"status $?\"; } 2>&1 | cat >&2",
+                "sh"};
+            for (std::string const& word : testsupport::blokfalCommand()) {
+                command.push_back(word);
+            }
+            for (std::string const& word : {std::string("--headless"), std::string("--sdmc"),
+                                            sd.path(), std::string("--frames"), std::string("3")}) {
+                command.push_back(word);
+            }
+            for (std::string const& word : output.options(path)) {
+                command.push_back(word);
+            }
+            testsupport::RunResult r = testsupport::runProgram(command);
+            EXPECT_NE(r.err.find("status 2\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(output.message), std::string::npos) << r.err;
+            // A picture or a frame's log is all or nothing; the recorded input is kept as far
+            // as it got.
+            if (output.options(path)[0] != "--record-input") {
+                EXPECT_FALSE(fs::exists(path)) << "a file not whole";
+            }
+        }
+    }
+}
+
 } // namespace

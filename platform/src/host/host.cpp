@@ -19,6 +19,7 @@
 #include "core/drawlog.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/output.h"
 #include "headless/headless.h"
 #include "host/inputrecorder.h"
 #include "host/prefs.h"
@@ -39,6 +40,7 @@ struct HostState {
     bool sdlStarted = false;
     platform::HeadlessBackend* headless = nullptr; // the installed one, for the test hooks
     int initFailure = 2;
+    bool outputFailed = false; // the recorded input could not be written
 };
 
 HostState& state() {
@@ -128,11 +130,13 @@ void shutdownAtExit() {
 
 // With --record-input, the backend is wrapped by the recorder writing to `record`.
 std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
-                                            std::FILE* record, u64 clockMs) {
+                                            std::unique_ptr<platform::OutputFile> record,
+                                            u64 clockMs, bool& failed) {
     if (record == nullptr) {
         return backend;
     }
-    return std::make_unique<platform::RecordingBackend>(std::move(backend), record, clockMs);
+    return std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(record),
+                                                        clockMs, failed);
 }
 
 // ---- --verify-replay ----
@@ -196,19 +200,16 @@ int verifyMain(Options options, VerifyEntry verify) {
 bool init(Options const& options) {
     HostState& s = state();
     s.initFailure = 2;
-    std::FILE* record = nullptr;
+    std::unique_ptr<platform::OutputFile> record;
     if (!options.recordInput.empty()) {
-        record = std::fopen(options.recordInput.c_str(), "w");
-        if (record == nullptr) {
+        record = std::make_unique<platform::OutputFile>();
+        if (!record->open(options.recordInput, true)) {
             std::fprintf(stderr, "blokfal: %s: cannot write: %s\n", options.recordInput.c_str(),
-                         std::strerror(errno));
+                         record->error().c_str());
             return false;
         }
     }
     if (!setFolders(options.sdmc, options.romfs)) {
-        if (record != nullptr) {
-            std::fclose(record);
-        }
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -230,9 +231,6 @@ bool init(Options const& options) {
             std::string error;
             if (!platform::loadScript(options.inputFile, config.script, error)) {
                 std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-                if (record != nullptr) {
-                    std::fclose(record);
-                }
                 return false;
             }
             config.scripted = true;
@@ -240,7 +238,8 @@ bool init(Options const& options) {
         const u64 clockMs = config.clockMs;
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
         s.headless = backend.get();
-        Device::get().install(recorded(std::move(backend), record, clockMs));
+        Device::get().install(
+            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
     } else {
         auto unset = [](char const* name) {
             const char* v = std::getenv(name);
@@ -253,9 +252,6 @@ bool init(Options const& options) {
         }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
             s.initFailure = 1;
             return false;
         }
@@ -285,20 +281,17 @@ bool init(Options const& options) {
         auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
             SDL_Quit();
             s.sdlStarted = false;
             s.initFailure = 1;
             return false;
         }
         s.headless = nullptr;
-        Device::get().install(recorded(std::move(backend), record, clockMs));
+        Device::get().install(
+            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
     }
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {
-        std::fprintf(stderr, "blokfal: cannot write the sound log %s\n", options.soundLog.c_str());
         s.initFailure = 2;
         return false;
     }
@@ -351,6 +344,10 @@ int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry
         status = 2;
     }
     shutdown();
+    // An output that could not be written whole (said on stderr) fails the run.
+    if (Device::get().soundLogFailed() || state().outputFailed) {
+        status = 2;
+    }
     return status;
 }
 

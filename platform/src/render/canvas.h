@@ -25,6 +25,8 @@ public:
     std::vector<u8>& pixels() { return rgba; }
     // PNG of the canvas composed over opaque black, as the window shows it.
     bool savePng(std::string const& path) const;
+    // The PNG's bytes; false when it could not be encoded.
+    bool encodePng(std::vector<char>& out) const;
 
 private:
     struct Bitmap {
