@@ -8,6 +8,7 @@
 #include "platform/c3d.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
+#include "replay/replays.h"
 #include "sound.h"
 #include "states/base.h"
 #include "states/loadfailed.h"
@@ -54,6 +55,7 @@ int blokfalMain() {
     // The settings pages' working copy starts as the settings just loaded.
     BaseSettings::discardEdits();
     Sound::get(); // the sound files are read now, not at the first sound
+    Replays::removeStale();
     Games& games = game.getGames();
     games.waitForLoad(START_WAIT_NS);
     game.pushState(std::make_unique<MainMenu>(), false, false);

@@ -98,6 +98,6 @@ bool Config::save() {
     mpack_writer_t writer;
     serialize(writer);
     // The last save wins as a whole file; the lock only keeps the temporary ours.
-    SaveLock lock;
+    SaveLock lock(SaveLock::BRIEFLY);
     return file.save(lock, "config", writer);
 }

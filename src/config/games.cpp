@@ -343,7 +343,8 @@ mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bo
 }
 
 void Games::write(std::vector<SavedGame> const& list) {
-    SaveLock lock;
+    // On the saver's thread (or, with no thread to be had, at the start): it may wait.
+    SaveLock lock(SaveLock::FOREVER);
     // What the file holds now: its valid records, as far as it decodes (a file that does not
     // was kept aside at the start, or is no business of this save's).
     std::vector<SavedGame> stored;

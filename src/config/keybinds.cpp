@@ -82,7 +82,7 @@ bool Keybinds::save() {
     mpack_writer_t writer;
     serialize(writer);
     // The last save wins as a whole file; the lock only keeps the temporary ours.
-    SaveLock lock;
+    SaveLock lock(SaveLock::BRIEFLY);
     return file.save(lock, "keybinds", writer);
 }
 

@@ -11,7 +11,7 @@ char const* const LOCK_PATH = "sdmc:/3ds/blokfal/saves.lock";
 
 } // namespace
 
-SaveLock::SaveLock(bool wait) : handle(devLock(LOCK_PATH, wait)) {}
+SaveLock::SaveLock(Wait wait) : handle(devLock(LOCK_PATH, int(wait))) {}
 
 SaveLock::~SaveLock() {
     devUnlock(handle);

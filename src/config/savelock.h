@@ -3,10 +3,14 @@
 
 class SaveLock {
 public:
-    // Waits for the lock file "sdmc:/3ds/blokfal/saves.lock" (made when missing), unless
-    // `wait` is false. Without a lock to be had (a card that takes no new file, something
-    // else under the name) held() is false and the saves go on as they would alone.
-    explicit SaveLock(bool wait = true);
+    // How long to wait for another holder: the records saver, on its own thread, as long as it
+    // takes; a save on the main thread a bounded time, so that a stuck copy of the program
+    // cannot freeze this one; a clean-up not at all.
+    enum Wait { FOREVER = -1, NOT = 0, BRIEFLY = 2000 };
+    // Takes the lock file "sdmc:/3ds/blokfal/saves.lock" (made when missing). Without a lock
+    // to be had in time (held elsewhere, a card that takes no new file, something else under
+    // the name) held() is false, and a save goes on as it would alone.
+    explicit SaveLock(Wait wait);
     ~SaveLock();
     SaveLock(SaveLock const&) = delete;
     SaveLock& operator=(SaveLock const&) = delete;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <vector>
 
 #include "config/mpack.h"
@@ -55,7 +56,7 @@ bool Replays::save(Replay const& replay) {
     replay.encode(writer);
     makeFolder();
     SaveFile file(path.c_str());
-    SaveLock lock;
+    SaveLock lock(SaveLock::BRIEFLY);
     return file.save(lock, "replay", writer);
 }
 
@@ -89,6 +90,33 @@ Replays::Index Replays::index() {
     }
     closedir(dir);
     return index;
+}
+
+void Replays::removeStale() {
+    SaveLock lock(SaveLock::NOT);
+    if (!lock.held()) {
+        return;
+    }
+    DIR* dir = devOpendir(FOLDER);
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<String> stale;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name(entry->d_name);
+        for (std::string_view suffix : {".tmp", ".tmp.1", ".tmp.2"}) {
+            if (name.size() > suffix.size() && name.ends_with(suffix)) {
+                stale.emplace_back(sdscatfmt(sdsempty(), "%s%s", FOLDER, entry->d_name));
+                break;
+            }
+        }
+    }
+    closedir(dir);
+    for (String const& path : stale) {
+        if (devRemove(path.c_str()) == 0) {
+            LOG(INFO, "Removed %s, left by a run that was stopped", path.c_str());
+        }
+    }
 }
 
 bool Replays::Index::has(SavedGame const& record) const {

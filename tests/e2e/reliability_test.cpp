@@ -2,6 +2,8 @@
 // romfs, the records notice at every start, and saves that reach the storage in order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -349,6 +351,38 @@ TEST(Reliability, TheHostsOutputsAreNeitherBlockedNorLostSilently) {
                 EXPECT_FALSE(fs::exists(path)) << "a file not whole";
             }
         }
+    }
+}
+
+// A replay's temporary that a killed run left goes at the next start, unless another copy of
+// the game holds the save lock (its save may be writing that very file).
+TEST(Reliability, ReplayTemporariesLeftByAKillGoAtTheNextStart) {
+    for (bool lockedElsewhere : {false, true}) {
+        SCOPED_TRACE(lockedElsewhere ? "the lock held elsewhere" : "the lock free");
+        TempDir sd;
+        std::string replays = dataFile(sd, "replays/");
+        testsupport::makeDirs(replays);
+        for (char const* name : {"1700000000-20.mp.tmp", "1700000001-40.mp.tmp.1"}) {
+            writeFile(replays + name, "half a replay");
+        }
+        writeFile(replays + "1700000000-20.mp", "a replay");
+        // Nothing to save at the start, so that the game never waits for the lock.
+        writeFile(dataFile(sd, "config.mp"), savefiles::defaultConfigFile());
+        writeFile(dataFile(sd, "keybinds.mp"), savefiles::defaultKeybindsFile());
+        writeFile(dataFile(sd, "games.mp"), hex("90"));
+        int lock = -1;
+        if (lockedElsewhere) {
+            lock = open(dataFile(sd, "saves.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        }
+        testsupport::RunResult r = run(sd);
+        if (lock >= 0) {
+            close(lock);
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::fileExists(replays + "1700000000-20.mp.tmp"), lockedElsewhere);
+        EXPECT_EQ(testsupport::fileExists(replays + "1700000001-40.mp.tmp.1"), lockedElsewhere);
+        EXPECT_EQ(readFile(replays + "1700000000-20.mp"), "a replay");
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         return savefiles::messages(savefiles::logLines(dataFile("log.log")), "ERROR");
     }
     bool replace(std::string const& bytes) {
-        SaveLock lock;
+        SaveLock lock(SaveLock::BRIEFLY);
         return file.replace(lock, bytes.data(), bytes.size());
     }
     SaveFile file{FILE_PATH};
@@ -100,7 +100,7 @@ TEST_F(SaveFiles, AFileThatCannotBeKeptIsHeldBack) {
     EXPECT_FALSE(fileExists(host()));
 
     SaveFile same(FILE_PATH);
-    SaveLock lock;
+    SaveLock lock(SaveLock::BRIEFLY);
     EXPECT_TRUE(same.replace(lock, "other", 5));
     EXPECT_EQ(readFile(host()), "other");
 }

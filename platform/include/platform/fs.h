@@ -79,10 +79,10 @@ int devKeepAs(char const* from, char const* to);
 
 // Takes an advisory lock on the file at `path` (created when missing; a regular file only,
 // a symlink not followed), shared by every process that locks the same file and excluding
-// any other holder, another thread of this process included. Waits for it unless `wait` is
-// false. A handle (>= 0) to pass to devUnlock, or -1 with errno set (EWOULDBLOCK: held
-// elsewhere and not waited for).
-int devLock(char const* path, bool wait);
+// any other holder, another thread of this process included. Waits for it at most timeoutMs
+// milliseconds of real time (negative: however long it takes; 0: not at all). A handle (>= 0)
+// to pass to devUnlock, or -1 with errno set (EWOULDBLOCK: held elsewhere all that time).
+int devLock(char const* path, int timeoutMs);
 // Releases a lock taken with devLock; -1 is ignored.
 void devUnlock(int lock);
 // Opens a file (truncated, created when missing; a regular file only, never blocking on a

@@ -321,15 +321,26 @@ int openRegular(char const* path, int flags) {
 
 } // namespace
 
-int devLock(char const* path, bool wait) {
+int devLock(char const* path, int timeoutMs) {
     int fd = openRegular(path, O_RDWR);
     if (fd < 0) {
         return -1;
     }
+    // A bounded wait polls, once a millisecond.
     int result = 0;
-    do {
-        result = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    } while (result != 0 && errno == EINTR);
+    for (int waited = 0;; ++waited) {
+        result = flock(fd, LOCK_EX | (timeoutMs < 0 ? 0 : LOCK_NB));
+        if (result == 0 || errno == EINTR) {
+            if (result == 0) {
+                break;
+            }
+            continue;
+        }
+        if (errno != EWOULDBLOCK || waited >= timeoutMs) {
+            break;
+        }
+        usleep(1000);
+    }
     if (result != 0) {
         int error = errno;
         close(fd);
