@@ -93,10 +93,6 @@ Replays::Index Replays::index() {
 }
 
 void Replays::removeStale() {
-    SaveLock lock(SaveLock::NOT);
-    if (!lock.held()) {
-        return;
-    }
     DIR* dir = devOpendir(FOLDER);
     if (dir == nullptr) {
         return;
@@ -112,6 +108,14 @@ void Replays::removeStale() {
         }
     }
     closedir(dir);
+    if (stale.empty()) {
+        return; // nothing written, not even the lock file
+    }
+    // A temporary whose save is running has the lock held; once this holds it, none is.
+    SaveLock lock(SaveLock::NOT);
+    if (!lock.held()) {
+        return;
+    }
     for (String const& path : stale) {
         if (devRemove(path.c_str()) == 0) {
             LOG(INFO, "Removed %s, left by a run that was stopped", path.c_str());
