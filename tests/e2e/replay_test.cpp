@@ -3,6 +3,11 @@
 // settings and bindings, and a changed, truncated or foreign file is refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -446,6 +451,56 @@ TEST_F(SprintReplay, AHeadlessSessionRecordedRunsAgainFromItsScript) {
     std::string const replay = "3ds/blokfal/replays/" + std::to_string(is[0].date) + "-40.mp";
     ASSERT_TRUE(testsupport::fileExists(again / ("sd/" + replay)));
     EXPECT_EQ(readFile(again / ("sd/" + replay)), readFile(io / ("sdmc/" + replay)));
+}
+
+// A check that a kill ended leaves its folder; the next check removes it, but never the
+// folder of a check still running (its lock held) or one just made.
+TEST(VerifyFolders, AKilledChecksFolderGoesAtTheNextCheck) {
+    TempDir temp;
+    struct Folder {
+        char const* name;
+        bool old;
+        bool locked;
+        bool stays;
+    } const folders[] = {
+        {"blokfal-verify-killed", true, false, false},
+        {"blokfal-verify-running", true, true, true},
+        {"blokfal-verify-justmade", false, false, true},
+        {"another-program-folder", true, false, true},
+    };
+    std::vector<int> locks;
+    for (Folder const& f : folders) {
+        std::string const dir = temp / f.name;
+        testsupport::makeDirs(dir + "/sdmc/3ds/blokfal/");
+        testsupport::writeFile(dir + "/sdmc/3ds/blokfal/log.log", "x");
+        if (f.locked) {
+            int fd = open((dir + "/running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+        if (f.old) {
+            timespec const times[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+        }
+    }
+    std::string const replay = temp / "not-a-replay.mp";
+    testsupport::writeFile(replay, "no replay");
+    std::vector<std::string> command = testsupport::blokfalCommand();
+    command.insert(command.end(), {"--headless", "--verify-replay", replay});
+    testsupport::RunResult r = testsupport::runProgram(command, {"TMPDIR=" + temp.path()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    for (int fd : locks) {
+        close(fd);
+    }
+    for (Folder const& f : folders) {
+        EXPECT_EQ(testsupport::fileExists(temp / f.name), f.stays) << f.name;
+    }
+    // Its own folder is gone too.
+    size_t left = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
+        left += entry.path().filename().string().rfind("blokfal-verify-", 0) == 0;
+    }
+    EXPECT_EQ(left, 2u);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -169,19 +172,71 @@ bool readReplayFile(std::string const& path, std::string& bytes) {
     return true;
 }
 
+constexpr char const* VERIFY_PREFIX = "blokfal-verify-";
+// Inside each check's folder, locked while the check runs.
+constexpr char const* VERIFY_LOCK = "running.lock";
+
+// Takes the lock of a check's folder without waiting; -1 when another check holds it.
+int lockVerifyFolder(std::filesystem::path const& folder) {
+    int fd = open((folder / VERIFY_LOCK).c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The folders of checks that a kill ended, which nobody else removes: those whose lock is
+// free, and not just made (a check locks its folder right after making it).
+void removeStaleVerifyFolders(std::filesystem::path const& temp) {
+    constexpr time_t SETTLED_S = 10;
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    // The real clock (the game's time() may be a virtual one).
+    timespec realNow{};
+    clock_gettime(CLOCK_REALTIME, &realNow);
+    time_t const now = realNow.tv_sec;
+    for (auto const& entry : std::filesystem::directory_iterator(temp, ec)) {
+        std::string const name = entry.path().filename().string();
+        struct stat st {};
+        if (name.rfind(VERIFY_PREFIX, 0) != 0 || lstat(entry.path().c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || now - st.st_mtime < SETTLED_S) {
+            continue;
+        }
+        int lock = lockVerifyFolder(entry.path());
+        if (lock >= 0) {
+            stale.push_back(entry.path());
+            close(lock);
+        }
+    }
+    for (std::filesystem::path const& folder : stale) {
+        std::filesystem::remove_all(folder, ec);
+    }
+}
+
 // Plays the replay with the game on a fresh SD folder of its own, so that the player's
-// folder is never written; the folder goes when the program ends, after the game.
+// folder is never written; the folder goes when the program ends, after the game, or at the
+// next check's start when a kill ended this one.
 int verifyMain(Options options, VerifyEntry verify) {
     std::string bytes;
     if (verify == nullptr || !readReplayFile(options.verifyReplay, bytes)) {
         return 2;
     }
     std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "blokfal-verify-XXXXXX").string();
+    std::filesystem::path const temp = std::filesystem::temp_directory_path(ec);
+    removeStaleVerifyFolders(temp);
+    std::string pattern = (temp / (std::string(VERIFY_PREFIX) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "blokfal: cannot make a folder for the check: %s\n",
                      std::strerror(errno));
+        return 2;
+    }
+    // Held until the process ends, however it ends.
+    if (lockVerifyFolder(pattern) < 0) {
+        std::fprintf(stderr, "blokfal: cannot lock the folder for the check: %s\n",
+                     std::strerror(errno));
+        std::filesystem::remove_all(pattern, ec);
         return 2;
     }
     verifyFolder() = pattern;
