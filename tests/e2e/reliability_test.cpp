@@ -386,4 +386,55 @@ TEST(Reliability, ReplayTemporariesLeftByAKillGoAtTheNextStart) {
     }
 }
 
+// What stops a run says what is wrong and where: the assets folder and the option that gives
+// it (before the game's own FATAL line), an SD folder that cannot be made, a script that
+// would run for ever.
+TEST(Reliability, MessagesNameTheProblem) {
+    struct Case {
+        char const* name;
+        std::function<std::vector<std::string>(TempDir const&)> args;
+        int status;
+        std::function<std::string(TempDir const&)> message;
+        char const* before; // a later line the message comes before, or null
+    } const cases[] = {
+        {"no assets where --romfs points",
+         [](TempDir const& d) {
+             return std::vector<std::string>{"--sdmc", d / "sd", "--romfs", d / "nowhere"};
+         },
+         1,
+         [](TempDir const& d) {
+             return "--romfs " + (d / "nowhere") + " holds no lang/en_US.json";
+         },
+         "FATAL"},
+        {"an SD folder below a file",
+         [](TempDir const& d) {
+             writeFile(d / "file", "x");
+             return std::vector<std::string>{"--sdmc", d / "file/sd"};
+         },
+         2, [](TempDir const& d) { return "--sdmc " + (d / "file/sd") + " cannot be created"; },
+         nullptr},
+        {"a rule past the end of any run",
+         [](TempDir const& d) {
+             writeFile(d / "script.txt", "9223372036854775807 A\n");
+             return std::vector<std::string>{"--sdmc", d / "sd", "--input", d / "script.txt"};
+         },
+         2, [](TempDir const&) { return std::string("is beyond the end of any run"); }, nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> args = {"--headless"};
+        for (std::string const& a : c.args(dir)) {
+            args.push_back(a);
+        }
+        testsupport::RunResult r = runBlokfal(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        size_t at = r.err.find(c.message(dir));
+        EXPECT_NE(at, std::string::npos) << r.err;
+        if (c.before != nullptr) {
+            EXPECT_LT(at, r.err.find(c.before)) << r.err;
+        }
+    }
+}
+
 } // namespace

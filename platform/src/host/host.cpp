@@ -95,9 +95,24 @@ bool setFolders(std::string const& sdmc, std::string const& romfs) {
     std::error_code ec;
     std::filesystem::create_directories(sd, ec);
     if (!isFolder(sd)) {
-        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
-                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        struct stat st {};
+        if (lstat(sd.c_str(), &st) == 0) {
+            std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
+                         sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        } else {
+            std::fprintf(stderr, "blokfal: %s %s cannot be created: %s\n",
+                         sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str(),
+                         ec ? ec.message().c_str() : std::strerror(errno));
+        }
         return false;
+    }
+    // The game stops on assets it cannot do without; this says where it looked, and how to
+    // point it elsewhere, before its own FATAL line.
+    if (!isRegularFile(rom + "/lang/en_US.json")) {
+        std::fprintf(stderr,
+                     "blokfal: %s %s holds no lang/en_US.json: it is not the game's assets "
+                     "folder (give that with --romfs DIR)\n",
+                     romfs.empty() ? "the assets folder" : "--romfs", rom.c_str());
     }
     platform::Folders::get().set(sd, rom);
     return true;
