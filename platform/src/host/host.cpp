@@ -25,6 +25,7 @@
 #include "core/output.h"
 #include "headless/headless.h"
 #include "host/inputrecorder.h"
+#include "host/mappings.h"
 #include "host/prefs.h"
 #include "window/window.h"
 
@@ -344,8 +345,14 @@ bool init(Options const& options) {
         // Mappings for controllers SDL does not know yet, beside the preferences.
         const std::string mappings =
             std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
-        if (isRegularFile(mappings)) {
-            SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+        std::string problem;
+        std::string const lines = readMappings(mappings, problem);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "blokfal: %s\n", problem.c_str());
+        }
+        if (!lines.empty()) {
+            SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(lines.data(), int(lines.size())),
+                                                1);
         }
         const u64 clockMs = realClockMs();
         auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
