@@ -29,7 +29,7 @@ String titleFor(String const& format, double time) {
 
 SprintResults::SprintResults(Ingame* ingame, SavedGame&& record, bool replaySaved)
     : GameOverlay(ingame, titleFor(text("results.sprint.time"), record.time), 1.3f),
-      replayFailed(!replaySaved), notSaved(text("results.sprint.notsaved"), {0.0f, NOTICE_Y}),
+      replayFailed(!replaySaved), notSaved(text("notsaved"), {0.0f, NOTICE_Y}),
       restart(gui.add<Button>(Vector2<float>{0, 0}, Vector2<float>{150, 60},
                               text("results.restart"), true, true)),
       times(gui.add<Button>(Vector2<float>{0, 15}, Vector2<float>{80, 40},

@@ -80,7 +80,7 @@ SprintTimes::SprintTimes()
       position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}),
       replayTip(text("sprint.times.replay"), {0.0f, 155.0f}, {0.7f, 0.7f}),
       replayBroken(text("replay.broken"), {0.0f, 155.0f}, {0.7f, 0.7f}),
-      notSaved(text("results.sprint.notsaved"), {0.0f, 130.0f}) {
+      notSaved(text("notsaved"), {0.0f, 130.0f}) {
     notSaved.scale(BOTTOM_AREA.x - 20.0f, 0.6f);
     notSaved.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
     if (records.empty()) {

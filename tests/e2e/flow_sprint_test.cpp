@@ -150,7 +150,7 @@ TEST_F(SprintResult, ASaveThatFailsIsToldOnTheResultAndInTheTable) {
          },
          false},
     };
-    std::vector<std::string> const notice = testsupport::captions("results.sprint.notsaved");
+    std::vector<std::string> const notice = testsupport::captions("notsaved");
     ASSERT_FALSE(notice.empty());
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +183,7 @@ TEST_F(SprintResult, ASavedRecordShowsNoNotice) {
     script.tap(later, at::SPRINT_TIMES);
     Outcome r = run(sd.path(), script, later + 4, {later - 1, later + 3});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string notice = testsupport::caption("results.sprint.notsaved");
+    std::string notice = testsupport::caption("notsaved");
     EXPECT_FALSE(testsupport::shows(r.log(later - 1), "top", notice));
     EXPECT_FALSE(testsupport::shows(r.log(later + 3), "bottom", notice));
 }

@@ -588,7 +588,7 @@ char const* const PROGRAM_KEYS[] = {
     "results.dead",
     "results.sprint.time",
     "results.sprint.times",
-    "results.sprint.notsaved",
+    "notsaved",
     "mainmenu.play",
     "mainmenu.settings",
     "mainmenu.games",
