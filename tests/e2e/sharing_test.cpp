@@ -1,8 +1,11 @@
 // Copies of the game on one SD folder at the same time: every record any of them saved is in
-// the records file afterwards, each with its replay, and their log lines stay whole.
+// the records file afterwards, each with its replay, nothing fails to be written, and their log
+// lines stay whole. tools/shared-card-check runs the same groups many times over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <thread>
@@ -43,73 +46,128 @@ std::vector<Stored> storedRecords(std::string const& path) {
     return out;
 }
 
-// A 20-line and a 40-line sprint, planned once: two runs that end in two different records.
+// How many groups to run: a few here, as many as the environment asks for in the long check.
+int rounds(char const* variable, int fallback) {
+    char const* value = std::getenv(variable);
+    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+struct Tally {
+    int groups = 0;
+    int lostRecords = 0;    // records a run saved that the file lacks
+    int missingReplays = 0; // records in the file without their replay
+    int failedWrites = 0;   // runs that said "Failed to write"
+    int tornLines = 0;      // log lines that are not one whole line
+    int badExits = 0;
+};
+
+// Four sprints that end in four different records: 20 and 40 lines, each from two clocks.
 class Sharing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new TempDir;
-        for (int goal : {20, 40}) {
-            gameplay::SprintPlan plan;
-            gameplay::planSprint(*dir, plan, goal);
-            if (plan.lines >= goal) {
-                plans.push_back(plan);
+        for (long clock : {1000L, 7000000L}) {
+            for (int goal : {20, 40}) {
+                Plan plan;
+                plan.clock = clock;
+                gameplay::planSprint(*dir, plan.sprint, goal, clock);
+                if (plan.sprint.lines >= goal) {
+                    plans.push_back(plan);
+                }
             }
         }
     }
     static void TearDownTestSuite() { delete dir; }
 
-    static TempDir* dir;
-    static std::vector<gameplay::SprintPlan> plans;
-};
+    struct Plan {
+        gameplay::SprintPlan sprint;
+        long clock = 0;
+    };
 
-TempDir* Sharing::dir = nullptr;
-std::vector<gameplay::SprintPlan> Sharing::plans;
-
-// Both started together, so that each loaded the file before the other saved: without a merge
-// the later save leaves out the earlier one's record.
-TEST_F(Sharing, TwoGamesOnOneFolderKeepBothRecordsAndWholeLogLines) {
-    ASSERT_EQ(plans.size(), 2u) << "no finished sprints";
-    std::regex whole("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
-                     "(INFO |WARN |ERROR|FATAL) [^ :]+:[0-9]+: [^\\x00]*$");
-    for (int pair = 0; pair < 3; ++pair) {
-        SCOPED_TRACE("pair " + std::to_string(pair));
+    // Starts the first `count` plans at once on one fresh SD folder and checks what they leave.
+    static void runGroup(size_t count, Tally& tally) {
+        static std::regex const whole("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                      "(INFO |WARN |ERROR|FATAL) [^ :]+:[0-9]+: [^\\x00]*$");
         TempDir sd;
         std::vector<std::string> scripts;
-        std::vector<testsupport::RunResult> results(plans.size());
-        std::vector<std::thread> runs;
-        for (size_t i = 0; i < plans.size(); ++i) {
+        std::vector<testsupport::RunResult> results(count);
+        for (size_t i = 0; i < count; ++i) {
             scripts.push_back(sd / ("script" + std::to_string(i) + ".txt"));
-            testsupport::writeFile(scripts[i], plans[i].script.text());
+            testsupport::writeFile(scripts[i], plans[i].sprint.script.text());
         }
-        for (size_t i = 0; i < plans.size(); ++i) {
+        std::vector<std::thread> runs;
+        for (size_t i = 0; i < count; ++i) {
             runs.emplace_back([&, i] {
                 results[i] = testsupport::runBlokfal(
-                    {"--headless", "--sdmc", sd / "sdmc", "--clock-ms", "1000", "--input",
-                     scripts[i], "--frames", std::to_string(plans[i].lastDrop + 3)});
+                    {"--headless", "--sdmc", sd / "sdmc", "--clock-ms",
+                     std::to_string(plans[i].clock), "--input", scripts[i], "--frames",
+                     std::to_string(plans[i].sprint.lastDrop + 3)});
             });
         }
         for (std::thread& run : runs) {
             run.join();
         }
+        ++tally.groups;
         std::string folder = sd / "sdmc/3ds/blokfal/";
         std::vector<Stored> records = storedRecords(folder + "games.mp");
-        ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0].lines, 20);
-        EXPECT_EQ(records[1].lines, 40);
-        for (size_t i = 0; i < plans.size(); ++i) {
+        int const lost = int(count) - int(records.size());
+        EXPECT_EQ(lost, 0);
+        tally.lostRecords += std::max(lost, 0);
+        for (size_t i = 0; i < count; ++i) {
+            bool const failed = results[i].err.find("Failed to write") != std::string::npos;
             EXPECT_EQ(results[i].status, 0) << results[i].err;
-            EXPECT_EQ(results[i].err.find("Failed to write"), std::string::npos) << results[i].err;
+            EXPECT_FALSE(failed) << results[i].err;
+            tally.badExits += results[i].status != 0;
+            tally.failedWrites += failed;
         }
         for (Stored const& record : records) {
-            EXPECT_TRUE(testsupport::fileExists(folder + "replays/" + std::to_string(record.date) +
-                                                "-" + std::to_string(record.lines) + ".mp"));
+            bool const has =
+                testsupport::fileExists(folder + "replays/" + std::to_string(record.date) + "-" +
+                                        std::to_string(record.lines) + ".mp");
+            EXPECT_TRUE(has) << record.date << "-" << record.lines;
+            tally.missingReplays += !has;
         }
         std::string log = readFile(folder + "log.log");
         for (std::string const& line : testsupport::splitLines(log)) {
-            EXPECT_TRUE(std::regex_match(line, whole)) << line;
+            bool const ok = std::regex_match(line, whole);
+            EXPECT_TRUE(ok) << line;
+            tally.tornLines += !ok;
         }
-        EXPECT_TRUE(log.empty() || log.back() == '\n');
+        if (!log.empty() && log.back() != '\n') {
+            ADD_FAILURE() << "the log ends inside a line";
+            ++tally.tornLines;
+        }
     }
+
+    static void report(char const* what, Tally const& t) {
+        std::printf("%s: %d groups, %d records lost, %d replays missing, %d runs with "
+                    "\"Failed to write\", %d torn log lines, %d runs with another status\n",
+                    what, t.groups, t.lostRecords, t.missingReplays, t.failedWrites, t.tornLines,
+                    t.badExits);
+    }
+
+    static TempDir* dir;
+    static std::vector<Plan> plans;
+};
+
+TempDir* Sharing::dir = nullptr;
+std::vector<Sharing::Plan> Sharing::plans;
+
+// All started together, so that each loaded the file before another saved: without a merge
+// the last save leaves out the others' records.
+TEST_F(Sharing, GamesStartedTogetherKeepEveryRecordAndWholeLogLines) {
+    ASSERT_EQ(plans.size(), 4u) << "no finished sprints";
+    Tally pairs, quadruples;
+    for (int i = 0, n = rounds("BLOKFAL_SHARING_PAIRS", 3); i < n; ++i) {
+        SCOPED_TRACE("pair " + std::to_string(i));
+        runGroup(2, pairs);
+    }
+    for (int i = 0, n = rounds("BLOKFAL_SHARING_QUADRUPLES", 1); i < n; ++i) {
+        SCOPED_TRACE("quadruple " + std::to_string(i));
+        runGroup(4, quadruples);
+    }
+    report("pairs", pairs);
+    report("quadruples", quadruples);
 }
 
 } // namespace
