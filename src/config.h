@@ -33,6 +33,8 @@ public:
     bool save();
     // The map of the five stored members, in file order.
     void serialize(mpack_writer_t& writer) const;
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed; }
 
     // Sets the members of a parsed file into `into`, each member of the wrong type or

@@ -44,6 +44,8 @@ public:
     void save();
     // Waits (at most 30 s) for a running saver.
     void waitForSave();
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed.load(); }
     // The latest save that ended could not write the file (or the file is held back): the
     // records since the last good save are not stored. False again once a save succeeds.

@@ -40,6 +40,8 @@ public:
     bool save();
     // The map of every binding, pairs in action order.
     void serialize(mpack_writer_t& writer) const;
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed; }
 
     // Applies the pairs of a parsed file to binds: pairs of other types are skipped,

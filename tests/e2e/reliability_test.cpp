@@ -437,4 +437,46 @@ TEST(Reliability, MessagesNameTheProblem) {
     }
 }
 
+// An undecodable records file when the first ten names for a bad copy are taken: it is kept
+// under the next free one and saving goes on. Only when no name at all can be had is it held
+// back, and the notice then says that it stays and nothing is saved over it.
+TEST(Reliability, AKeptBadFileNeverBlocksSaving) {
+    struct Case {
+        char const* name;
+        int taken; // bad copies already there: ".bad", ".bad.1", …
+        bool held;
+    } const cases[] = {
+        {"ten copies there", 10, false},
+        {"every name taken", 1000, true},
+    };
+    std::string const notice = testsupport::caption("loadfailed.games");
+    std::string const held = notice + "\n\n" + testsupport::caption("loadfailed.heldback");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sd;
+        testsupport::makeDirs(dataFile(sd, ""));
+        std::string const games = dataFile(sd, "games.mp");
+        for (int i = 0; i < c.taken; ++i) {
+            writeFile(games + ".bad" + (i == 0 ? "" : "." + std::to_string(i)), "older");
+        }
+        writeFile(games, hex("80"));
+        std::string const log = sd / "frame1.log";
+        testsupport::RunResult r = run(sd, {"--draw-log", "1:" + log});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> frame = testsupport::splitLines(readFile(log));
+        EXPECT_TRUE(testsupport::shows(frame, "top", c.held ? held : notice));
+        EXPECT_EQ(readFile(games), hex(c.held ? "80" : "90"));
+        auto lines = savefiles::logLines(dataFile(sd, "log.log"));
+        if (c.held) {
+            EXPECT_TRUE(savefiles::hasMessage(
+                lines,
+                "Failed to keep sdmc:/3ds/blokfal/games.mp aside; it will not be overwritten"));
+        } else {
+            EXPECT_EQ(readFile(games + ".bad.10"), hex("80"));
+            EXPECT_TRUE(savefiles::hasMessage(
+                lines, "Kept the undecodable file as sdmc:/3ds/blokfal/games.mp.bad.10"));
+        }
+    }
+}
+
 } // namespace

@@ -631,6 +631,7 @@ char const* const PROGRAM_KEYS[] = {
     "loadfailed.config",
     "loadfailed.games",
     "loadfailed.keybinds",
+    "loadfailed.heldback",
     "ok",
 };
 
