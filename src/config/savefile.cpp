@@ -29,9 +29,13 @@ String folderOf(char const* path) {
 
 // A new temporary beside the file, opened for writing: whatever a crash or anything else
 // left under that name is removed first; a name that cannot be cleared is passed over.
-FILE* openTemporary(char const* path, String& name) {
+// Under the lock the name is the file's own (no other copy writes one now); without it, one
+// with this run's number in it, so that two copies never clear each other's.
+FILE* openTemporary(char const* path, bool locked, String& name) {
+    String const suffix =
+        locked ? String(".tmp") : String(sdscatfmt(sdsempty(), ".%u.tmp", devRunTag()));
     for (unsigned n = 0; n < TEMPORARIES; ++n) {
-        name = numbered(path, ".tmp", n);
+        name = numbered(path, suffix.c_str(), n);
         FILE* file = devFopenWrite(name.c_str(), "wbx");
         if (file == nullptr && errno == EEXIST && devRemove(name.c_str()) == 0) {
             file = devFopenWrite(name.c_str(), "wbx");
@@ -47,12 +51,12 @@ FILE* openTemporary(char const* path, String& name) {
 
 SaveFile::SaveFile(char const* path) : name(path) {}
 
-bool SaveFile::replace(SaveLock const&, char const* data, size_t size) {
+bool SaveFile::replace(SaveLock const& lock, char const* data, size_t size) {
     if (held.load()) {
         return false;
     }
     String temporary;
-    FILE* file = openTemporary(path(), temporary);
+    FILE* file = openTemporary(path(), lock.held(), temporary);
     if (file == nullptr) {
         return false;
     }

@@ -22,8 +22,10 @@ public:
     // was left there; "<path>.tmp.1" or ".tmp.2" when that cannot be cleared), flushes it to the
     // storage, renames it over the file and flushes the folder: a crash, a power cut or a full
     // card leaves the old file or the new one, never part of one. The lock makes the temporary
-    // this process's alone while it is written. False when a step fails (the file is then as
-    // it was and the temporary is removed), or when the file is held back (below).
+    // this process's alone while it is written; without the lock (not had in time) the
+    // temporary's name carries this run's number instead ("<path>.<n>.tmp"). False when a step
+    // fails (the file is then as it was and the temporary is removed), or when the file is held
+    // back (below).
     bool replace(SaveLock const& lock, char const* data, size_t size);
 
     // Saving a store: finishes the encoding in `writer` and replaces the file with it, logging

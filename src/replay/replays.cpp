@@ -100,7 +100,9 @@ void Replays::removeStale() {
     std::vector<String> stale;
     while (dirent* entry = readdir(dir)) {
         std::string_view name(entry->d_name);
-        for (std::string_view suffix : {".tmp", ".tmp.1", ".tmp.2"}) {
+        // The lock holder's names only: one with a run's number may be a live save's that
+        // went on without the lock.
+        for (std::string_view suffix : {".mp.tmp", ".mp.tmp.1", ".mp.tmp.2"}) {
             if (name.size() > suffix.size() && name.ends_with(suffix)) {
                 stale.emplace_back(sdscatfmt(sdsempty(), "%s%s", FOLDER, entry->d_name));
                 break;

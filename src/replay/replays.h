@@ -32,7 +32,7 @@ public:
     };
     static Index index();
 
-    // Removes the temporaries ("*.tmp", "*.tmp.1", "*.tmp.2") that runs ended by a kill left in
-    // the folder. Only when the save lock is free at once: then no save is writing one.
+    // Removes the temporaries ("*.mp.tmp", "*.mp.tmp.1", "*.mp.tmp.2") that runs ended by a kill
+    // left in the folder. Only when the save lock is free at once: then no save is writing one.
     static void removeStale();
 };

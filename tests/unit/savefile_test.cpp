@@ -2,7 +2,9 @@
 // aside without replacing earlier ones, no space to spare.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +138,29 @@ TEST_F(SaveFiles, ABadFileIsKeptWithoutFreeSpace) {
     EXPECT_FALSE(large);
     EXPECT_EQ(readFile(host()), "small");
     EXPECT_FALSE(fileExists(host() + ".tmp"));
+}
+
+// Without the lock (another copy holds it past the wait) a save still goes through, under a
+// temporary of its own: the other copy's, under the file's own name, is left alone.
+TEST_F(SaveFiles, WithoutTheLockTheTemporaryIsThisRunsOwn) {
+    std::string const tmp = host() + ".tmp";
+    writeFile(tmp, "another copy's save");
+    int other = open(dataFile("saves.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    {
+        SaveLock lock(SaveLock::NOT);
+        EXPECT_FALSE(lock.held());
+        EXPECT_TRUE(file.replace(lock, "new", 3));
+    }
+    close(other);
+    EXPECT_EQ(readFile(host()), "new");
+    EXPECT_EQ(readFile(tmp), "another copy's save");
+    for (auto const& entry : std::filesystem::directory_iterator(dataFile(""))) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_TRUE(name == "data.mp" || name == "data.mp.tmp" || name == "saves.lock" ||
+                    name == "log.log")
+            << name << " left behind";
+    }
 }
 
 } // namespace

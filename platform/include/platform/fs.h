@@ -93,3 +93,6 @@ int devOpenAppend(char const* path);
 // 0 when all were written.
 int devAppend(int file, char const* data, size_t size);
 void devCloseAppend(int file);
+// A number that no other running copy of the program has (its process id): for names of its
+// own on a shared card.
+unsigned devRunTag();

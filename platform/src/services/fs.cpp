@@ -382,6 +382,10 @@ int devAppend(int file, char const* data, size_t size) {
     return 0;
 }
 
+unsigned devRunTag() {
+    return unsigned(getpid());
+}
+
 void devCloseAppend(int file) {
     if (file >= 0) {
         close(file);
