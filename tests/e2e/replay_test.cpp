@@ -3,9 +3,11 @@
 // settings and bindings, and a changed, truncated or foreign file is refused.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -570,6 +572,69 @@ TEST_F(SprintReplay, TheLastFrameShownIsTheFinishWithItsMarkAndItsSound) {
     ASSERT_FALSE(replayed.empty());
     EXPECT_EQ(replayed.back(), std::to_string(frames) + " finish");
     EXPECT_TRUE(soundsBetween(readFile(sounds), finish + 1, later).empty()) << "heard once";
+}
+
+// A small file can stand for hours of idle frames: the check of one ends on a request to
+// close (SIGTERM), with a line and status 2, instead of playing on to the end.
+TEST(VerifyFolders, ALongCheckEndsWhenAskedToClose) {
+    TempDir temp;
+    Replay replay;
+    for (int i = 0; i < 3'000'000; ++i) {
+        replay.append(0, 0, touchPosition{0, 0}, Replay::ticksToSeconds(4468530));
+    }
+    replay.record.time = 1;
+    replay.record.date = 1;
+    mpack_writer_t writer;
+    replay.encode(writer);
+    ASSERT_EQ(writer.finish(), mpack_ok);
+    std::string const path = temp / "idle.mp";
+    testsupport::writeFile(path, std::string(writer.data(), writer.size()));
+
+    std::vector<std::string> command = testsupport::blokfalCommand();
+    command.insert(command.end(), {"--headless", "--verify-replay", path});
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::string const err = temp / "stderr.txt";
+    // Everything the child needs is made before the fork.
+    std::string tmpdir = "TMPDIR=" + temp.path();
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
+            envp.push_back(*e);
+        }
+    }
+    envp.push_back(tmpdir.data());
+    envp.push_back(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    // The game is up (its signal handling too) once the check's folder has a log.
+    bool up = false;
+    for (int i = 0; i < 2000 && !up; ++i) {
+        for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
+            up = up || testsupport::fileExists(entry.path().string() + "/3ds/blokfal/log.log");
+        }
+        if (!up) {
+            usleep(5000);
+        }
+    }
+    ASSERT_TRUE(up);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(testsupport::readFile(err).find("the check was stopped before the replay's end"),
+              std::string::npos)
+        << testsupport::readFile(err);
 }
 
 } // namespace
