@@ -8,6 +8,7 @@
 #include "platform/c3d.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
+#include "replay/replays.h"
 #include "sound.h"
 #include "states/base.h"
 #include "states/loadfailed.h"
@@ -40,7 +41,8 @@ void blokfalFrame(FrameTimer& timer) {
     // A records load that outlasted the start-up wait, ending now.
     Games& games = game.getGames();
     if (games.update() && games.failed()) {
-        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES, games.heldBack()), false,
+                       false);
     }
     hidScanInput();
     game.update(timer.lap());
@@ -54,18 +56,24 @@ int blokfalMain() {
     // The settings pages' working copy starts as the settings just loaded.
     BaseSettings::discardEdits();
     Sound::get(); // the sound files are read now, not at the first sound
+    Replays::removeStale();
     Games& games = game.getGames();
     games.waitForLoad(START_WAIT_NS);
     game.pushState(std::make_unique<MainMenu>(), false, false);
     // One notice per store that failed to load; the last pushed is seen first.
     if (game.getConfig().failed()) {
-        game.pushState(std::make_unique<LoadFailed>(LoadFailed::CONFIG), false, false);
+        game.pushState(
+            std::make_unique<LoadFailed>(LoadFailed::CONFIG, game.getConfig().heldBack()), false,
+            false);
     }
     if (games.failed()) {
-        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES), false, false);
+        game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES, games.heldBack()), false,
+                       false);
     }
     if (game.getKeybinds().failed()) {
-        game.pushState(std::make_unique<LoadFailed>(LoadFailed::KEYBINDS), false, false);
+        game.pushState(
+            std::make_unique<LoadFailed>(LoadFailed::KEYBINDS, game.getKeybinds().heldBack()),
+            false, false);
     }
 
     TickTimer timer;

@@ -29,7 +29,7 @@ bool member(mpack_node_t root, char const* name, mpack_type_t wanted, mpack_node
 } // namespace
 
 // games logs first and so creates the log and the data directory.
-Config::Config() {
+Config::Config() : file(CONFIG_PATH) {
     romfsMount(nullptr);
     if (devAccess(CONFIG_PATH, F_OK) != 0) {
         LOG(INFO, "Creating config file");
@@ -41,7 +41,7 @@ Config::Config() {
         if (error != mpack_ok) {
             LOG(ERROR, "Failed to decode config, error code %u", unsigned(error));
             // Rewritten only once the old bytes are safe.
-            if (keepBadFile(CONFIG_PATH, "the undecodable file")) {
+            if (file.keepBad("the undecodable file")) {
                 save();
             }
             loadFailed = true;
@@ -93,9 +93,11 @@ void Config::serialize(mpack_writer_t& writer) const {
     writer.finishMap();
 }
 
-void Config::save() {
+bool Config::save() {
     LOG(INFO, "Saving config");
     mpack_writer_t writer;
     serialize(writer);
-    saveEncoded(CONFIG_PATH, "config", writer);
+    // The last save wins as a whole file; the lock only keeps the temporary ours.
+    SaveLock lock(SaveLock::BRIEFLY);
+    return file.save(lock, "config", writer);
 }

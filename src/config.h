@@ -7,6 +7,7 @@
 #include "config/keybinds.h"
 #include "config/l10n.h"
 #include "config/mpackfwd.h"
+#include "config/savefile.h"
 #include "gui/theme.h"
 #include "util/string.h"
 
@@ -28,10 +29,12 @@ public:
     Config(Config const&) = delete;
     Config& operator=(Config const&) = delete;
 
-    // Writes the BaseConfig values (without the theme).
-    void save();
+    // Writes the BaseConfig values (without the theme); false when the file was not written.
+    bool save();
     // The map of the five stored members, in file order.
     void serialize(mpack_writer_t& writer) const;
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed; }
 
     // Sets the members of a parsed file into `into`, each member of the wrong type or
@@ -49,4 +52,5 @@ private:
     L10n l10n;
     Keybinds keybinds;
     bool loadFailed = false;
+    SaveFile file;
 };

@@ -2,7 +2,10 @@
 #include "config/games.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -52,11 +55,19 @@ void encode(mpack_writer_t& writer, std::vector<SavedGame> const& records) {
     writer.finishArray();
 }
 
-// The saver's work.
-void writeRecords(std::vector<SavedGame> const& records) {
-    mpack_writer_t writer;
-    encode(writer, records);
-    saveEncoded(GAMES_PATH, "games", writer);
+uint64_t bitsOf(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, sizeof v);
+    return v;
+}
+
+// An order in which a record is the same record only when all its fields are (the times' and
+// rates' bits included); for merging, not for the table.
+bool before(SavedGame const& a, SavedGame const& b) {
+    auto key = [](SavedGame const& g) {
+        return std::make_tuple(g.lines, bitsOf(g.time), g.date, bitsOf(g.pps));
+    };
+    return key(a) < key(b);
 }
 
 // The live store: what a FATAL exit must wait for before the program's statics go.
@@ -70,7 +81,7 @@ void finishLive() {
 
 } // namespace
 
-Games::Games() {
+Games::Games() : file(GAMES_PATH) {
     svcCreateMutex(&lock, false);
     live.store(this);
     setFatalWait(finishLive);
@@ -222,7 +233,7 @@ void Games::startSave() {
     svcReleaseMutex(lock);
     if (saver == nullptr) {
         // No thread to be had: write here rather than not at all.
-        writeRecords(*snapshot);
+        write(*snapshot);
     }
 }
 
@@ -245,7 +256,7 @@ void Games::saveMain(void* self) {
             return;
         }
         svcReleaseMutex(games.lock);
-        writeRecords(*job);
+        games.write(*job);
     }
 }
 
@@ -281,13 +292,14 @@ void Games::load() {
     }
     // The file as it was is kept before anything replaces it; if it cannot be, it stays.
     if (discarded || error != mpack_ok) {
-        rewrite = keepBadFile(GAMES_PATH, error != mpack_ok ? "the undecodable file"
-                                                            : "the file with discarded games");
+        rewrite = file.keepBad(error != mpack_ok ? "the undecodable file"
+                                                 : "the file with discarded games");
     }
     loadDone.store(true, std::memory_order_release);
 }
 
-mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded) {
+mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded,
+                            bool quiet) {
     mpack_node_t root = tree.root();
     size_t count = root.arrayLength();
     into.reserve(into.size() + count);
@@ -319,13 +331,45 @@ mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bo
             break;
         }
         if (!valid) {
-            LOG(WARN, "Found invalid game at index %u, discarding", unsigned(i));
+            if (!quiet) {
+                LOG(WARN, "Found invalid game at index %u, discarding", unsigned(i));
+            }
             discarded = true;
             continue;
         }
         into.push_back(game);
     }
     return tree.error();
+}
+
+void Games::write(std::vector<SavedGame> const& list) {
+    // On the saver's thread (or, with no thread to be had, at the start): it may wait.
+    SaveLock lock(SaveLock::FOREVER);
+    // What the file holds now: its valid records, as far as it decodes (a file that does not
+    // was kept aside at the start, or is no business of this save's).
+    std::vector<SavedGame> stored;
+    if (devAccess(GAMES_PATH, F_OK) == 0) {
+        mpack_tree_t tree;
+        tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
+        bool discarded = false;
+        decode(tree, stored, discarded, true);
+    }
+    std::vector<SavedGame> merged;
+    if (stored.empty()) {
+        merged = list;
+    } else {
+        std::vector<SavedGame> mine = list;
+        std::sort(mine.begin(), mine.end(), before);
+        std::sort(stored.begin(), stored.end(), before);
+        // Each record as often as the list or the file holds it, whichever is more.
+        merged.reserve(mine.size() + stored.size());
+        std::set_union(mine.begin(), mine.end(), stored.begin(), stored.end(),
+                       std::back_inserter(merged), before);
+        std::stable_sort(merged.begin(), merged.end());
+    }
+    mpack_writer_t writer;
+    encode(writer, merged);
+    saveFailed.store(!file.save(lock, "games", writer));
 }
 
 void Games::serialize(mpack_writer_t& writer) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/mpackfwd.h"
+#include "config/savefile.h"
 #include "platform/thread.h"
 #include "platform/types.h"
 
@@ -43,7 +44,12 @@ public:
     void save();
     // Waits (at most 30 s) for a running saver.
     void waitForSave();
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed.load(); }
+    // The latest save that ended could not write the file (or the file is held back): the
+    // records since the last good save are not stored. False again once a save succeeds.
+    bool unsaved() const { return saveFailed.load(); }
 
     // Main thread: takes in the loader's records once it has ended, and starts the save
     // that was held back for it. True on the one call that did.
@@ -57,9 +63,10 @@ public:
     // The file's value: an array of maps, without "lines" when it is 20.
     void serialize(mpack_writer_t& writer) const;
     // Appends the valid records of a parsed file to `into`; invalid ones are logged,
-    // skipped and reported through `discarded`. Stops at the decoder's first error, which it
-    // returns.
-    static mpack_error_t decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded);
+    // skipped and reported through `discarded` (and logged unless `quiet`). Stops at the
+    // decoder's first error, which it returns.
+    static mpack_error_t decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded,
+                                bool quiet = false);
 
     // The running threads, or null. A handle read here stays valid until the next save() or
     // the end of Games.
@@ -76,6 +83,12 @@ private:
     // Clears a handle if it still names this thread; the last thing a thread does.
     void clearHandle(std::atomic<Thread>& handle, Thread self);
 
+    // Writes a list under the lock, with every record the file holds now that is not in it:
+    // another copy of the program on the same card may have saved since.
+    void write(std::vector<SavedGame> const& list);
+
+    SaveFile file;
+
     // Main thread only.
     std::vector<SavedGame> records;
     bool merged = true;      // the loader's records are in `records` (or there was none)
@@ -90,6 +103,7 @@ private:
     std::atomic<Thread> loadThread{nullptr};
     std::atomic<Thread> saveThread{nullptr};
     std::atomic<bool> loadFailed{false};
+    std::atomic<bool> saveFailed{false};
 
     // Guards what follows, and makes starting a thread and publishing its handle one step
     // for the thread's own clear.

@@ -19,7 +19,7 @@ char const* const KEYBINDS_PATH = "sdmc:/3ds/blokfal/keybinds.mp";
 
 } // namespace
 
-Keybinds::Keybinds() : binds(defaults()) {
+Keybinds::Keybinds() : binds(defaults()), file(KEYBINDS_PATH) {
     LOG(INFO, "Loading keybinds");
     if (devAccess(KEYBINDS_PATH, F_OK) != 0) {
         LOG(INFO, "Creating keybinds file");
@@ -32,7 +32,7 @@ Keybinds::Keybinds() : binds(defaults()) {
     if (error != mpack_ok) {
         LOG(ERROR, "Failed to decode keybinds, error code %u", unsigned(error));
         // Rewritten only once the old bytes are safe.
-        if (keepBadFile(KEYBINDS_PATH, "the undecodable file")) {
+        if (file.keepBad("the undecodable file")) {
             save();
         }
         loadFailed = true;
@@ -77,11 +77,13 @@ void Keybinds::serialize(mpack_writer_t& writer) const {
     writer.finishMap();
 }
 
-void Keybinds::save() {
+bool Keybinds::save() {
     LOG(INFO, "Saving keybinds");
     mpack_writer_t writer;
     serialize(writer);
-    saveEncoded(KEYBINDS_PATH, "keybinds", writer);
+    // The last save wins as a whole file; the lock only keeps the temporary ours.
+    SaveLock lock(SaveLock::BRIEFLY);
+    return file.save(lock, "keybinds", writer);
 }
 
 unsigned long Keybinds::get(Action action) const {

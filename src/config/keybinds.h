@@ -4,6 +4,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "config/mpackfwd.h"
+#include "config/savefile.h"
 #include "util/stringview.h"
 
 class Keybinds {
@@ -35,10 +36,12 @@ public:
     unsigned long get(Action action) const;
     // The bindings; the key binding screen edits a copy and assigns it back, then saves.
     Map& all() { return binds; }
-    // Writes the file.
-    void save();
+    // Writes the file; false when it was not written.
+    bool save();
     // The map of every binding, pairs in action order.
     void serialize(mpack_writer_t& writer) const;
+    // The undecodable file could not be set aside: it stays, and no save replaces it.
+    bool heldBack() const { return file.heldBack(); }
     bool failed() const { return loadFailed; }
 
     // Applies the pairs of a parsed file to binds: pairs of other types are skipped,
@@ -52,4 +55,5 @@ public:
 private:
     Map binds;
     bool loadFailed = false;
+    SaveFile file;
 };

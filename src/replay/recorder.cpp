@@ -27,12 +27,12 @@ void ReplayRecorder::frame(FrameInput const& in) {
     replay.append(in.held, in.down, in.touch, in.dt);
 }
 
-void ReplayRecorder::finish(SavedGame const& record, uint32_t pieces) {
+bool ReplayRecorder::finish(SavedGame const& record, uint32_t pieces) {
     if (!on) {
-        return;
+        return true;
     }
     on = false;
     replay.record = record;
     replay.pieces = pieces;
-    Replays::save(replay);
+    return Replays::save(replay);
 }

@@ -14,8 +14,9 @@ public:
     void start(uint64_t seed, uint16_t goal, PlayRules const& rules);
     // The input this frame plays; called first in the frame.
     void frame(FrameInput const& in);
-    // The run finished with this record: its replay is written beside the records.
-    void finish(SavedGame const& record, uint32_t pieces);
+    // The run finished with this record: its replay is written beside the records. False when
+    // it was recorded but could not be written.
+    bool finish(SavedGame const& record, uint32_t pieces);
 
 private:
     bool on = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <vector>
 
 #include "config/mpack.h"
@@ -54,7 +55,9 @@ bool Replays::save(Replay const& replay) {
     mpack_writer_t writer;
     replay.encode(writer);
     makeFolder();
-    return saveEncoded(path.c_str(), "replay", writer);
+    SaveFile file(path.c_str());
+    SaveLock lock(SaveLock::BRIEFLY);
+    return file.save(lock, "replay", writer);
 }
 
 Replay::Decoded Replays::load(SavedGame const& record, Replay& out, String& why) {
@@ -87,6 +90,39 @@ Replays::Index Replays::index() {
     }
     closedir(dir);
     return index;
+}
+
+void Replays::removeStale() {
+    DIR* dir = devOpendir(FOLDER);
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<String> stale;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name(entry->d_name);
+        // The lock holder's names only: one with a run's number may be a live save's that
+        // went on without the lock.
+        for (std::string_view suffix : {".mp.tmp", ".mp.tmp.1", ".mp.tmp.2"}) {
+            if (name.size() > suffix.size() && name.ends_with(suffix)) {
+                stale.emplace_back(sdscatfmt(sdsempty(), "%s%s", FOLDER, entry->d_name));
+                break;
+            }
+        }
+    }
+    closedir(dir);
+    if (stale.empty()) {
+        return; // nothing written, not even the lock file
+    }
+    // A temporary whose save is running has the lock held; once this holds it, none is.
+    SaveLock lock(SaveLock::NOT);
+    if (!lock.held()) {
+        return;
+    }
+    for (String const& path : stale) {
+        if (devRemove(path.c_str()) == 0) {
+            LOG(INFO, "Removed %s, left by a run that was stopped", path.c_str());
+        }
+    }
 }
 
 bool Replays::Index::has(SavedGame const& record) const {

@@ -31,4 +31,8 @@ public:
         absl::flat_hash_set<String, StringHash, StringEq> names;
     };
     static Index index();
+
+    // Removes the temporaries ("*.mp.tmp", "*.mp.tmp.1", "*.mp.tmp.2") that runs ended by a kill
+    // left in the folder. Only when the save lock is free at once: then no save is writing one.
+    static void removeStale();
 };

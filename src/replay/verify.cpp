@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/apt.h"
 #include "replay/player.h"
 #include "replay/replay.h"
 
@@ -19,7 +20,12 @@ int verifyReplay(char const* data, size_t size, char const* name) {
     uint32_t const pieces = replay.pieces;
 
     ReplayPlayer player(std::move(replay));
-    while (player.step()) {
+    // However long the replay, a request to close (SIGTERM, SIGINT) ends the check.
+    while (aptMainLoop() && player.step()) {
+    }
+    if (!aptMainLoop()) {
+        std::fprintf(stderr, "blokfal: %s: the check was stopped before the replay's end\n", name);
+        return 2;
     }
 
     bool const same = player.matchesRecord();

@@ -18,6 +18,9 @@ constexpr float TIP_MAX_SCALE = 0.5f;
 constexpr Vector2<float> TIP_POS{0.0f, 215.0f};
 constexpr Vector2<float> TIP_SIZE{float(TOP_SCREEN.x), 25.0f};
 constexpr float HINT_MAX_SCALE = 0.65f;
+// The line that says a save failed: below the centred title, above the tip.
+constexpr float NOT_SAVED_Y = 160.0f;
+constexpr float NOT_SAVED_SCALE = 0.6f;
 
 } // namespace
 
@@ -26,7 +29,7 @@ BaseConfig BaseSettings::config;
 BaseSettings::BaseSettings(StringView titleKey)
     : gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y), title(text(titleKey)),
       tipStrip(gui, TIP_POS, TIP_SIZE, false, GUI::getTheme().panel, GUI::getTheme().panelOutline),
-      tip(text("settings.tip")),
+      tip(text("settings.tip")), notSaved(text("notsaved"), {0.0f, NOT_SAVED_Y}),
       backdrop(
           gui.add<Panel>(Vector2<float>{10, 10},
                          Vector2<float>{float(BOTTOM_SCREEN.x - 20), float(BOTTOM_SCREEN.y - 80)},
@@ -39,6 +42,8 @@ BaseSettings::BaseSettings(StringView titleKey)
     title.align(Text::SCREEN_CENTER, false);
     tip.scale(TIP_SIZE.x, TIP_MAX_SCALE);
     tip.align(Text::CENTER, TIP_POS, TIP_SIZE, false);
+    notSaved.scale(float(TOP_SCREEN.x) - 20.0f, NOT_SAVED_SCALE);
+    notSaved.align(Text::CENTER_H, {0.0f, 0.0f}, {float(TOP_SCREEN.x), 0.0f}, false);
 }
 
 String BaseSettings::hintText(uint32_t key, StringView titleKey) {
@@ -68,8 +73,11 @@ void BaseSettings::update(double dt) {
     }
     if (save.pressed()) {
         static_cast<BaseConfig&>(game.getConfig()) = config;
-        game.getConfig().save();
-        game.setState(std::make_unique<MainMenu>(), false, false);
+        // In use either way; a file not written is said here rather than passed over.
+        saveFailed = !game.getConfig().save();
+        if (!saveFailed) {
+            game.setState(std::make_unique<MainMenu>(), false, false);
+        }
     }
 }
 
@@ -82,4 +90,7 @@ void BaseSettings::draw(bool bottom) const {
     title.draw(1.0f);
     tipStrip.draw();
     tip.draw(1.0f);
+    if (saveFailed) {
+        notSaved.draw(1.0f);
+    }
 }

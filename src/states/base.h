@@ -41,6 +41,9 @@ private:
     // On the top screen, drawn by the page itself.
     Panel tipStrip;
     Text tip;
+    // Shown once a save failed: the page stays, so that the player knows.
+    Text notSaved;
+    bool saveFailed = false;
     Panel& backdrop;
     Button& save;
     Button& cancel;

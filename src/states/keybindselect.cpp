@@ -13,6 +13,9 @@ namespace {
 
 constexpr float TIP_MAX_SCALE = 0.5f;
 constexpr Vector2<float> TIP_POS{0.0f, 215.0f};
+// The line that says a save failed: below the centred title, above the tip.
+constexpr float NOT_SAVED_Y = 160.0f;
+constexpr float NOT_SAVED_SCALE = 0.6f;
 constexpr Vector2<float> TIP_SIZE{float(TOP_SCREEN.x), 25.0f};
 
 constexpr Vector2<float> BIND_SIZE{80.0f, 25.0f};
@@ -33,7 +36,7 @@ KeybindSelect::KeybindSelect()
     : title(text("keybindselect.title")), bindings(game.getKeybinds().all()),
       gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       tipStrip(gui, TIP_POS, TIP_SIZE, false, GUI::getTheme().panel, GUI::getTheme().panelOutline),
-      tip(text("keybindselect.tip")),
+      tip(text("keybindselect.tip")), notSaved(text("notsaved"), {0.0f, NOT_SAVED_Y}),
       save(gui.add<Button>(Vector2<float>{10, float(BOTTOM_SCREEN.y - 50)}, Vector2<float>{75, 40},
                            text("save"))),
       reset(gui.add<Button>(
@@ -45,6 +48,8 @@ KeybindSelect::KeybindSelect()
     tip.scale(TIP_SIZE.x, TIP_MAX_SCALE);
     tip.align(Text::CENTER, TIP_POS, TIP_SIZE, false);
     title.align(Text::SCREEN_CENTER, false);
+    notSaved.scale(float(TOP_SCREEN.x) - 20.0f, NOT_SAVED_SCALE);
+    notSaved.align(Text::CENTER_H, {0.0f, 0.0f}, {float(TOP_SCREEN.x), 0.0f}, false);
 
     // Every action first, so that no insertion moves a value a button already points to.
     for (Keybinds::Action action : ORDER) {
@@ -81,8 +86,11 @@ void KeybindSelect::update(double dt) {
         }
         Keybinds& live = game.getKeybinds();
         live.all() = bindings;
-        live.save();
-        game.popState(false, false);
+        // In use either way; a file not written is said here rather than passed over.
+        saveFailed = !live.save();
+        if (!saveFailed) {
+            game.popState(false, false);
+        }
         return;
     }
     if (reset.pressed()) {
@@ -112,4 +120,7 @@ void KeybindSelect::draw(bool bottom) const {
     tipStrip.draw();
     tip.draw(1.0f);
     title.draw(1.0f);
+    if (saveFailed) {
+        notSaved.draw(1.0f);
+    }
 }

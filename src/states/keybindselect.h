@@ -29,6 +29,9 @@ private:
     // On the top screen, drawn by this screen.
     Panel tipStrip;
     Text tip;
+    // Shown once a save failed: the screen stays, so that the player knows.
+    Text notSaved;
+    bool saveFailed = false;
     Button& save;
     Button& reset;
     Button& cancel;

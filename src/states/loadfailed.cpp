@@ -3,6 +3,7 @@
 
 #include "game.h"
 #include "gui/screens.h"
+#include "util/sds.h"
 
 namespace {
 
@@ -12,8 +13,11 @@ constexpr float BUTTON_SIDE = BOTTOM_SCREEN.x - 100.0f;
 
 } // namespace
 
-LoadFailed::LoadFailed(FailType type)
-    : message(text(FAILTYPE_TO_KEY[type])), gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
+LoadFailed::LoadFailed(FailType type, bool heldBack)
+    : message(heldBack ? String(sdscatfmt(sdsempty(), "%S\n\n%S", text(FAILTYPE_TO_KEY[type]).raw(),
+                                          text("loadfailed.heldback").raw()))
+                       : text(FAILTYPE_TO_KEY[type])),
+      gui(BOTTOM_SCREEN.x, BOTTOM_SCREEN.y),
       button(gui.add<Button>(Vector2<float>{50.0f, 10.0f}, Vector2<float>{BUTTON_SIDE, BUTTON_SIDE},
                              text("ok"), true, true)) {
     message.scale(BOTTOM_SCREEN.x - 10.0f, MESSAGE_MAX_SCALE);

@@ -17,7 +17,9 @@ public:
         "loadfailed.keybinds",
     };
 
-    explicit LoadFailed(FailType type);
+    // `heldBack`: the file could not be set aside either, so it stays and is not replaced;
+    // the message then says so too.
+    explicit LoadFailed(FailType type, bool heldBack = false);
     void update(double dt) override;
     void draw(bool bottom) const override;
 

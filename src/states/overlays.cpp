@@ -18,6 +18,6 @@ std::unique_ptr<State> makeResults(Ingame& game) {
     return std::make_unique<Results>(&game);
 }
 
-std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record) {
-    return std::make_unique<SprintResults>(&game, std::move(record));
+std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record, bool replaySaved) {
+    return std::make_unique<SprintResults>(&game, std::move(record), replaySaved);
 }

@@ -13,4 +13,4 @@ class Ingame;
 std::unique_ptr<State> makePaused(Ingame& game);
 std::unique_ptr<State> makeResults(Ingame& game);
 // Stores the record (push, then save) as soon as it is built.
-std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record);
+std::unique_ptr<State> makeSprintResults(Ingame& game, SavedGame&& record, bool replaySaved = true);

@@ -53,8 +53,8 @@ void Sprint::react(PlayEvents const& events) {
     record.pps = pps();
     record.date = static_cast<int64_t>(std::time(nullptr));
     record.lines = getGoal();
-    recorder.finish(record, getBoard().piecesPlaced);
-    game.pushState(makeSprintResults(*this, std::move(record)), false, false);
+    bool const replaySaved = recorder.finish(record, getBoard().piecesPlaced);
+    game.pushState(makeSprintResults(*this, std::move(record), replaySaved), false, false);
 }
 
 void Sprint::draw(bool bottom) const {

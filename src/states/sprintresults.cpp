@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game.h"
+#include "gui/screens.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/ingame.h"
@@ -14,6 +15,11 @@
 
 namespace {
 
+// The line that says the record is not stored: below the title, within the top screen.
+constexpr float NOTICE_Y = 170.0f;
+constexpr float NOTICE_WIDTH = 380.0f;
+constexpr float NOTICE_SCALE = 0.6f;
+
 // The language file's format takes the time in seconds as its one double.
 String titleFor(String const& format, double time) {
     return String(sdscatprintf(sdsempty(), format.c_str(), time));
@@ -21,8 +27,9 @@ String titleFor(String const& format, double time) {
 
 } // namespace
 
-SprintResults::SprintResults(Ingame* ingame, SavedGame&& record)
+SprintResults::SprintResults(Ingame* ingame, SavedGame&& record, bool replaySaved)
     : GameOverlay(ingame, titleFor(text("results.sprint.time"), record.time), 1.3f),
+      replayFailed(!replaySaved), notSaved(text("notsaved"), {0.0f, NOTICE_Y}),
       restart(gui.add<Button>(Vector2<float>{0, 0}, Vector2<float>{150, 60},
                               text("results.restart"), true, true)),
       times(gui.add<Button>(Vector2<float>{0, 15}, Vector2<float>{80, 40},
@@ -33,6 +40,16 @@ SprintResults::SprintResults(Ingame* ingame, SavedGame&& record)
     Games& games = game.getGames();
     games.push(std::move(record));
     games.save();
+    notSaved.scale(NOTICE_WIDTH, NOTICE_SCALE);
+    notSaved.align(Text::CENTER_H, {0.0f, NOTICE_Y}, {float(TOP_SCREEN.x), 0.0f}, false);
+}
+
+void SprintResults::draw(bool bottom) const {
+    GameOverlay::draw(bottom);
+    // The save runs in the background: the line comes when it has failed.
+    if (!bottom && (replayFailed || game.getGames().unsaved())) {
+        notSaved.draw(1.0f);
+    }
 }
 
 void SprintResults::update(double dt) {

@@ -77,9 +77,12 @@ SprintTimes::SprintTimes()
       info(String::empty(), {10.0f, 10.0f}, {0.8f, 0.8f}),
       position(String::empty(), {0.0f, 210.0f}, {0.65f, 0.65f}),
       replayTip(text("sprint.times.replay"), {0.0f, 155.0f}, {0.7f, 0.7f}),
-      replayBroken(text("replay.broken"), {0.0f, 155.0f}, {0.7f, 0.7f}) {
+      replayBroken(text("replay.broken"), {0.0f, 155.0f}, {0.7f, 0.7f}),
+      notSaved(text("notsaved"), {0.0f, 130.0f}) {
     // Up and down scroll the table.
     gui.setFocusDirections(false);
+    notSaved.scale(BOTTOM_AREA.x - 20.0f, 0.6f);
+    notSaved.align(Text::CENTER_H, {0.0f, 0.0f}, BOTTOM_AREA, true);
     if (records.empty()) {
         emptyNotice.align(Text::SCREEN_CENTER, false);
         return;
@@ -218,6 +221,9 @@ void SprintTimes::draw(bool bottom) const {
             if (replays[selected] != NO_REPLAY) {
                 (replays[selected] == REPLAY ? replayTip : replayBroken).draw(1.0f);
             }
+        }
+        if (game.getGames().unsaved()) {
+            notSaved.draw(1.0f);
         }
         gui.draw();
         return;

@@ -61,4 +61,6 @@ private:
     std::vector<Text> marks;
     Text replayTip;
     Text replayBroken;
+    // Shown while the store's latest save failed: the newest records are not on the card.
+    Text notSaved;
 };

@@ -50,15 +50,13 @@ Log::Log() {
     }
 
     // Only ever a regular file: a FIFO or a device there would block or swallow the log.
-    file = devFopenWrite(LOG_PATH, "w");
+    file = devOpenAppend(LOG_PATH);
     log(INFO, __FILE__, __LINE__, "Blokfal v%s-%s", BLOKFAL_VERSION, BLOKFAL_COMMIT);
 }
 
 Log::~Log() {
     svcCloseHandle(mutex);
-    if (file != nullptr) {
-        fclose(file);
-    }
+    devCloseAppend(file);
 }
 
 void Log::log(Level messageLevel, char const* sourceFile, int line, char const* message) {
@@ -76,7 +74,7 @@ void Log::writeLine(Level messageLevel, char const* sourceFile, int line, char c
                     va_list* args) {
     // Whoever runs the program hears of what went wrong even when the card takes no log.
     bool const toStderr = messageLevel >= ERROR;
-    if (messageLevel < level || (file == nullptr && !toStderr)) {
+    if (messageLevel < level || (file < 0 && !toStderr)) {
         return;
     }
 
@@ -94,9 +92,8 @@ void Log::writeLine(Level messageLevel, char const* sourceFile, int line, char c
     text = sdscat(text, "\n");
 
     svcWaitSynchronization(mutex, -1);
-    if (file != nullptr) {
-        fwrite(text, 1, sdslen(text), file);
-        fflush(file);
+    if (file >= 0) {
+        devAppend(file, text, sdslen(text));
     }
     if (toStderr) {
         fwrite(text, 1, sdslen(text), stderr);

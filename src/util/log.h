@@ -36,7 +36,9 @@ private:
                    va_list* args);
 
     Handle mutex = 0;
-    FILE* file = nullptr;
+    // Opened for appending: each line is one write at the end, whole even when another
+    // copy of the program logs to the same file.
+    int file = -1;
     Level level = INFO;
 };
 

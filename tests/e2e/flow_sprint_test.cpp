@@ -12,6 +12,7 @@
 #include "e2e/gameplay_plan.h"
 #include "e2e/menus_script.h"
 #include "support/support.h"
+#include "unit/config_files.h"
 
 using namespace menutest;
 using testsupport::TempDir;
@@ -126,6 +127,65 @@ TEST_F(SprintResult, EveryWayOn) {
         // Whatever came next, the record was stored once.
         EXPECT_GT(storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp")), 0);
     }
+}
+
+// A record or replay the card does not take is said on the result screen and in the table,
+// in the game's language; the record is not in the file, or the replay is not beside it.
+TEST_F(SprintResult, ASaveThatFailsIsToldOnTheResultAndInTheTable) {
+    ASSERT_NE(result, 0) << "no finished sprint";
+    long const r0 = result + 2;
+    // Long after the result, so that the background save has ended.
+    long const later = r0 + 60;
+    struct Case {
+        char const* name;
+        std::function<void(std::string const& folder)> make;
+        bool recordStored;
+    } const cases[] = {
+        {"the replay folder is a file",
+         [](std::string const& folder) { testsupport::writeFile(folder + "replays", "x"); }, true},
+        {"the records file cannot be replaced",
+         [](std::string const& folder) {
+             testsupport::writeFile(folder + "games.mp", std::string(1, char(0x90)));
+             savefiles::blockTemporaries(folder + "games.mp");
+         },
+         false},
+    };
+    std::vector<std::string> const notice = testsupport::captions("notsaved");
+    ASSERT_FALSE(notice.empty());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sd;
+        std::string folder = sd / "3ds/blokfal/";
+        testsupport::makeDirs(folder);
+        c.make(folder);
+        Script script;
+        script.raw(finished);
+        script.tap(later, at::SPRINT_TIMES);
+        Outcome r = run(sd.path(), script, later + 4, {later - 1, later + 3});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(screen(r.log(later - 1)), "sprintresults");
+        EXPECT_TRUE(testsupport::shows(r.log(later - 1), "top", notice[0]));
+        EXPECT_EQ(screen(r.log(later + 3)), "sprinttimes");
+        // The table tells of the records file only.
+        EXPECT_EQ(testsupport::shows(r.log(later + 3), "bottom", notice[0]), !c.recordStored);
+        EXPECT_NE(r.err.find("Failed to write"), std::string::npos) << r.err;
+        EXPECT_EQ(storedTime(testsupport::readFile(folder + "games.mp")) > 0, c.recordStored);
+    }
+}
+
+// With all saves going through, the line is never shown.
+TEST_F(SprintResult, ASavedRecordShowsNoNotice) {
+    ASSERT_NE(result, 0) << "no finished sprint";
+    long const later = result + 62;
+    TempDir sd;
+    Script script;
+    script.raw(finished);
+    script.tap(later, at::SPRINT_TIMES);
+    Outcome r = run(sd.path(), script, later + 4, {later - 1, later + 3});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string notice = testsupport::caption("notsaved");
+    EXPECT_FALSE(testsupport::shows(r.log(later - 1), "top", notice));
+    EXPECT_FALSE(testsupport::shows(r.log(later + 3), "bottom", notice));
 }
 
 } // namespace

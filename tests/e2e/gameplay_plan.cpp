@@ -375,7 +375,7 @@ void planSprint20(TempDir const& dir, SprintPlan& plan) {
     planSprint(dir, plan, 20);
 }
 
-void planSprint(TempDir const& dir, SprintPlan& plan, int goal) {
+void planSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
     plan = SprintPlan{};
     plan.built = goal == 40 ? startSprint40(plan.script) : startSprint20(plan.script);
     // Past the one-second start wait before the first key.
@@ -384,7 +384,7 @@ void planSprint(TempDir const& dir, SprintPlan& plan, int goal) {
     Model model;
     for (int round = 0; round < goal && model.lines < goal; ++round) {
         int const at = plan.script.next();
-        Played run = play(dir, plan.script, {at}, at);
+        Played run = play(dir, plan.script, {at}, at, {"--clock-ms", std::to_string(clockMs)});
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         Screen const screen = read(run.logs[at]);
         ASSERT_EQ(screen.previews.size(), 5u) << "round " << round;

@@ -87,8 +87,9 @@ struct SprintPlan {
 // board; the next run checks that the board drawn is the model's. Fails the calling test
 // (use ASSERT_NO_FATAL_FAILURE) when they differ.
 void planSprint20(testsupport::TempDir const& dir, SprintPlan& plan);
-// The same for a sprint of 20 or 40 lines.
-void planSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal);
+// The same for a sprint of 20 or 40 lines, with the wall clock at `clockMs` at the start (it
+// seeds the pieces); the plan is then for runs with that --clock-ms.
+void planSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal, long clockMs = 1000);
 
 // For other screens' tests: the rules of a finished 20-line sprint up to its last hard drop,
 // and the first frame that shows the sprint result screen (0 when planning failed).

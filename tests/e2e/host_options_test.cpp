@@ -84,7 +84,11 @@ TEST(HostOptions, RunsThatCannotDoWhatWasAskedSayWhyAndFail) {
     const std::vector<FailedRun> cases = {
         {"no display", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, 1, "no display"},
         {"sdmc is a file", {"--headless", "--sdmc", dir / "file"}, {}, 2, "file is not a folder"},
-        {"sdmc inside a file", {"--headless", "--sdmc", dir / "file/sd"}, {}, 2, "not a folder"},
+        {"sdmc inside a file",
+         {"--headless", "--sdmc", dir / "file/sd"},
+         {},
+         2,
+         "sd cannot be created"},
         {"screenshot unwritable",
          {"--headless", "--screenshot", "1:" + dir / "no/x.png"},
          {},

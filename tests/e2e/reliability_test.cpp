@@ -2,6 +2,8 @@
 // romfs, the records notice at every start, and saves that reach the storage in order.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +279,203 @@ TEST(Reliability, SavesReachTheStorageBeforeAndAfterTheRename) {
         });
         EXPECT_TRUE(fileSynced);
         EXPECT_TRUE(folderSynced);
+    }
+}
+
+// Every output the host writes: a FIFO under its name neither blocks the run nor gets the
+// output (a new file takes the name), and a card that takes no bytes ends the run with a line
+// on stderr and status 2, never an empty file and status 0.
+TEST(Reliability, TheHostsOutputsAreNeitherBlockedNorLostSilently) {
+    struct Output {
+        char const* name;
+        std::function<std::vector<std::string>(std::string const&)> options;
+        char const* message;
+        bool written; // three frames of the menu give it bytes (they start no sound)
+    } const outputs[] = {
+        {"a screenshot",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--screenshot", "2:" + p};
+         },
+         "cannot write screenshot", true},
+        {"a draw log",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--draw-log", "2:" + p};
+         },
+         "cannot write draw log", true},
+        {"a sound log",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--sound-log", p};
+         },
+         "cannot write the sound log", false},
+        {"the recorded input",
+         [](std::string const& p) {
+             return std::vector<std::string>{"--record-input", p};
+         },
+         "cannot write the recorded input", true},
+    };
+    for (Output const& output : outputs) {
+        SCOPED_TRACE(output.name);
+        {
+            TempDir sd;
+            std::string path = sd / "out.png";
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            testsupport::RunResult r = run(sd, output.options(path));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        }
+        if (output.written) {
+            TempDir sd;
+            std::string path = sd / "out.png";
+            // A card with no room: every write past 0 bytes fails (and does not kill). The
+            // messages go through a pipe, which the limit does not bind, with the status last.
+            std::vector<std::string> command = {
+                "/bin/sh", "-c",
+                "{ (trap '' XFSZ; ulimit -f 0; exec \"$@\"); echo \"status $?\"; } 2>&1 | cat >&2",
+                "sh"};
+            for (std::string const& word : testsupport::blokfalCommand()) {
+                command.push_back(word);
+            }
+            for (std::string const& word : {std::string("--headless"), std::string("--sdmc"),
+                                            sd.path(), std::string("--frames"), std::string("3")}) {
+                command.push_back(word);
+            }
+            for (std::string const& word : output.options(path)) {
+                command.push_back(word);
+            }
+            testsupport::RunResult r = testsupport::runProgram(command);
+            EXPECT_NE(r.err.find("status 2\n"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(output.message), std::string::npos) << r.err;
+            // A picture or a frame's log is all or nothing; the recorded input is kept as far
+            // as it got.
+            if (output.options(path)[0] != "--record-input") {
+                EXPECT_FALSE(fs::exists(path)) << "a file not whole";
+            }
+        }
+    }
+}
+
+// A replay's temporary that a killed run left goes at the next start, unless another copy of
+// the game holds the save lock (its save may be writing that very file).
+TEST(Reliability, ReplayTemporariesLeftByAKillGoAtTheNextStart) {
+    for (bool lockedElsewhere : {false, true}) {
+        SCOPED_TRACE(lockedElsewhere ? "the lock held elsewhere" : "the lock free");
+        TempDir sd;
+        std::string replays = dataFile(sd, "replays/");
+        testsupport::makeDirs(replays);
+        for (char const* name : {"1700000000-20.mp.tmp", "1700000001-40.mp.tmp.1"}) {
+            writeFile(replays + name, "half a replay");
+        }
+        writeFile(replays + "1700000000-20.mp", "a replay");
+        // Nothing to save at the start, so that the game never waits for the lock.
+        writeFile(dataFile(sd, "config.mp"), savefiles::defaultConfigFile());
+        writeFile(dataFile(sd, "keybinds.mp"), savefiles::defaultKeybindsFile());
+        writeFile(dataFile(sd, "games.mp"), hex("90"));
+        int lock = -1;
+        if (lockedElsewhere) {
+            lock = open(dataFile(sd, "saves.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        }
+        testsupport::RunResult r = run(sd);
+        if (lock >= 0) {
+            close(lock);
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testsupport::fileExists(replays + "1700000000-20.mp.tmp"), lockedElsewhere);
+        EXPECT_EQ(testsupport::fileExists(replays + "1700000001-40.mp.tmp.1"), lockedElsewhere);
+        EXPECT_EQ(readFile(replays + "1700000000-20.mp"), "a replay");
+    }
+}
+
+// What stops a run says what is wrong and where: the assets folder and the option that gives
+// it (before the game's own FATAL line), an SD folder that cannot be made, a script that
+// would run for ever.
+TEST(Reliability, MessagesNameTheProblem) {
+    struct Case {
+        char const* name;
+        std::function<std::vector<std::string>(TempDir const&)> args;
+        int status;
+        std::function<std::string(TempDir const&)> message;
+        char const* before; // a later line the message comes before, or null
+    } const cases[] = {
+        {"no assets where --romfs points",
+         [](TempDir const& d) {
+             return std::vector<std::string>{"--sdmc", d / "sd", "--romfs", d / "nowhere"};
+         },
+         1,
+         [](TempDir const& d) {
+             return "--romfs " + (d / "nowhere") + " holds no lang/en_US.json";
+         },
+         "FATAL"},
+        {"an SD folder below a file",
+         [](TempDir const& d) {
+             writeFile(d / "file", "x");
+             return std::vector<std::string>{"--sdmc", d / "file/sd"};
+         },
+         2, [](TempDir const& d) { return "--sdmc " + (d / "file/sd") + " cannot be created"; },
+         nullptr},
+        {"a rule past the end of any run",
+         [](TempDir const& d) {
+             writeFile(d / "script.txt", "9223372036854775807 A\n");
+             return std::vector<std::string>{"--sdmc", d / "sd", "--input", d / "script.txt"};
+         },
+         2, [](TempDir const&) { return std::string("is beyond the end of any run"); }, nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> args = {"--headless"};
+        for (std::string const& a : c.args(dir)) {
+            args.push_back(a);
+        }
+        testsupport::RunResult r = runBlokfal(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        size_t at = r.err.find(c.message(dir));
+        EXPECT_NE(at, std::string::npos) << r.err;
+        if (c.before != nullptr) {
+            EXPECT_LT(at, r.err.find(c.before)) << r.err;
+        }
+    }
+}
+
+// An undecodable records file when the first ten names for a bad copy are taken: it is kept
+// under the next free one and saving goes on. Only when no name at all can be had is it held
+// back, and the notice then says that it stays and nothing is saved over it.
+TEST(Reliability, AKeptBadFileNeverBlocksSaving) {
+    struct Case {
+        char const* name;
+        int taken; // bad copies already there: ".bad", ".bad.1", …
+        bool held;
+    } const cases[] = {
+        {"ten copies there", 10, false},
+        {"every name taken", 1000, true},
+    };
+    std::string const notice = testsupport::caption("loadfailed.games");
+    std::string const held = notice + "\n\n" + testsupport::caption("loadfailed.heldback");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sd;
+        testsupport::makeDirs(dataFile(sd, ""));
+        std::string const games = dataFile(sd, "games.mp");
+        for (int i = 0; i < c.taken; ++i) {
+            writeFile(games + ".bad" + (i == 0 ? "" : "." + std::to_string(i)), "older");
+        }
+        writeFile(games, hex("80"));
+        std::string const log = sd / "frame1.log";
+        testsupport::RunResult r = run(sd, {"--draw-log", "1:" + log});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> frame = testsupport::splitLines(readFile(log));
+        EXPECT_TRUE(testsupport::shows(frame, "top", c.held ? held : notice));
+        EXPECT_EQ(readFile(games), hex(c.held ? "80" : "90"));
+        auto lines = savefiles::logLines(dataFile(sd, "log.log"));
+        if (c.held) {
+            EXPECT_TRUE(savefiles::hasMessage(
+                lines,
+                "Failed to keep sdmc:/3ds/blokfal/games.mp aside; it will not be overwritten"));
+        } else {
+            EXPECT_EQ(readFile(games + ".bad.10"), hex("80"));
+            EXPECT_TRUE(savefiles::hasMessage(
+                lines, "Kept the undecodable file as sdmc:/3ds/blokfal/games.mp.bad.10"));
+        }
     }
 }
 

@@ -3,6 +3,13 @@
 // settings and bindings, and a changed, truncated or foreign file is refused.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -499,6 +506,56 @@ TEST_F(SprintReplay, AHeadlessSessionRecordedRunsAgainFromItsScript) {
     EXPECT_EQ(readFile(again / ("sd/" + replay)), readFile(io / ("sdmc/" + replay)));
 }
 
+// A check that a kill ended leaves its folder; the next check removes it, but never the
+// folder of a check still running (its lock held) or one just made.
+TEST(VerifyFolders, AKilledChecksFolderGoesAtTheNextCheck) {
+    TempDir temp;
+    struct Folder {
+        char const* name;
+        bool old;
+        bool locked;
+        bool stays;
+    } const folders[] = {
+        {"blokfal-verify-killed", true, false, false},
+        {"blokfal-verify-running", true, true, true},
+        {"blokfal-verify-justmade", false, false, true},
+        {"another-program-folder", true, false, true},
+    };
+    std::vector<int> locks;
+    for (Folder const& f : folders) {
+        std::string const dir = temp / f.name;
+        testsupport::makeDirs(dir + "/sdmc/3ds/blokfal/");
+        testsupport::writeFile(dir + "/sdmc/3ds/blokfal/log.log", "x");
+        if (f.locked) {
+            int fd = open((dir + "/running.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+        if (f.old) {
+            timespec const times[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+        }
+    }
+    std::string const replay = temp / "not-a-replay.mp";
+    testsupport::writeFile(replay, "no replay");
+    std::vector<std::string> command = testsupport::blokfalCommand();
+    command.insert(command.end(), {"--headless", "--verify-replay", replay});
+    testsupport::RunResult r = testsupport::runProgram(command, {"TMPDIR=" + temp.path()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    for (int fd : locks) {
+        close(fd);
+    }
+    for (Folder const& f : folders) {
+        EXPECT_EQ(testsupport::fileExists(temp / f.name), f.stays) << f.name;
+    }
+    // Its own folder is gone too.
+    size_t left = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
+        left += entry.path().filename().string().rfind("blokfal-verify-", 0) == 0;
+    }
+    EXPECT_EQ(left, 2u);
+}
+
 } // namespace
 
 namespace {
@@ -566,6 +623,69 @@ TEST_F(SprintReplay, TheLastFrameShownIsTheFinishWithItsMarkAndItsSound) {
     ASSERT_FALSE(replayed.empty());
     EXPECT_EQ(replayed.back(), std::to_string(frames) + " finish");
     EXPECT_TRUE(soundsBetween(readFile(sounds), finish + 1, later).empty()) << "heard once";
+}
+
+// A small file can stand for hours of idle frames: the check of one ends on a request to
+// close (SIGTERM), with a line and status 2, instead of playing on to the end.
+TEST(VerifyFolders, ALongCheckEndsWhenAskedToClose) {
+    TempDir temp;
+    Replay replay;
+    for (int i = 0; i < 3'000'000; ++i) {
+        replay.append(0, 0, touchPosition{0, 0}, Replay::ticksToSeconds(4468530));
+    }
+    replay.record.time = 1;
+    replay.record.date = 1;
+    mpack_writer_t writer;
+    replay.encode(writer);
+    ASSERT_EQ(writer.finish(), mpack_ok);
+    std::string const path = temp / "idle.mp";
+    testsupport::writeFile(path, std::string(writer.data(), writer.size()));
+
+    std::vector<std::string> command = testsupport::blokfalCommand();
+    command.insert(command.end(), {"--headless", "--verify-replay", path});
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::string const err = temp / "stderr.txt";
+    // Everything the child needs is made before the fork.
+    std::string tmpdir = "TMPDIR=" + temp.path();
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
+            envp.push_back(*e);
+        }
+    }
+    envp.push_back(tmpdir.data());
+    envp.push_back(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    // The game is up (its signal handling too) once the check's folder has a log.
+    bool up = false;
+    for (int i = 0; i < 2000 && !up; ++i) {
+        for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
+            up = up || testsupport::fileExists(entry.path().string() + "/3ds/blokfal/log.log");
+        }
+        if (!up) {
+            usleep(5000);
+        }
+    }
+    ASSERT_TRUE(up);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(testsupport::readFile(err).find("the check was stopped before the replay's end"),
+              std::string::npos)
+        << testsupport::readFile(err);
 }
 
 } // namespace

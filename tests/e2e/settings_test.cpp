@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,40 @@ TEST(LanguageE2E, OneButtonPerFileInCodeOrder) {
                                                "fr_FR", "id_ID", "ja_JP", "mk_MK",
                                                "nb_NO", "pl_PL", "pt_BR", "ru_RU"};
     EXPECT_EQ(codes, expected);
+}
+
+// A settings page or the key binding screen whose file cannot be written stays, and says so
+// in the game's language; the values are in use all the same.
+TEST(SettingsE2E, ASaveThatFailsIsToldOnItsScreen) {
+    struct Case {
+        char const* name;
+        char const* file;
+        std::string bytes;
+        std::function<long(Script&)> toScreen; // the frame from which to tap save
+        char const* screenName;
+    } const cases[] = {
+        {"a settings page", "config.mp", savefiles::defaultConfigFile(), toSettings, "gameplay"},
+        {"the key bindings", "keybinds.mp", savefiles::defaultKeybindsFile(), toKeybinds,
+         "keybinds"},
+    };
+    std::string const notice = testsupport::caption("notsaved");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir sd;
+        testsupport::makeDirs(dataFile(sd, ""));
+        testsupport::writeFile(dataFile(sd, c.file), c.bytes);
+        savefiles::blockTemporaries(dataFile(sd, c.file));
+        Script s;
+        long n = c.toScreen(s);
+        s.tap(n, at::SAVE);
+        Outcome out = run(sd.path(), s, n + 4, {n - 1, n + 3});
+        ASSERT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(screen(out.log(n - 1)), c.screenName);
+        EXPECT_FALSE(shows(out.log(n - 1), notice));
+        EXPECT_EQ(screen(out.log(n + 3)), c.screenName);
+        EXPECT_TRUE(shows(out.log(n + 3), notice));
+        EXPECT_EQ(readFile(dataFile(sd, c.file)), c.bytes);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The host's preferences file: where it lives, what a read keeps, how a rewrite goes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "host/prefs.h"
@@ -67,6 +70,42 @@ TEST(HostPrefs, AMissingOversizedOrUnwritableFileIsNoHarm) {
     // A folder that is not there: the save fails and leaves nothing behind.
     prefs.set("volume", "20");
     EXPECT_FALSE(prefs.save(dir / "no/such/host.cfg"));
+}
+
+// Whatever lies under the old temporary's name, or the file's own, a rewrite neither blocks
+// nor writes anywhere but a new file of its own under the name.
+TEST(HostPrefs, ARewriteIsNeitherBlockedNorRedirected) {
+    struct Case {
+        char const* name;
+        char const* at; // "host.cfg" or its old temporary "host.cfg.tmp"
+        bool fifo;      // else a symlink to "other"
+    } const cases[] = {
+        {"a FIFO as the temporary", "host.cfg.tmp", true},
+        {"a symlink as the temporary", "host.cfg.tmp", false},
+        {"a FIFO as the file", "host.cfg", true},
+        {"a symlink as the file", "host.cfg", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "host.cfg";
+        const std::string other = dir / "other";
+        testsupport::writeFile(other, "untouched");
+        const std::string odd = dir / c.at;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0);
+        } else {
+            ASSERT_EQ(symlink(other.c_str(), odd.c_str()), 0);
+        }
+        Prefs prefs;
+        prefs.set("scale", "2");
+        ASSERT_TRUE(prefs.save(path));
+        EXPECT_EQ(testsupport::readFile(other), "untouched");
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(testsupport::readFile(path), "scale=2\n");
+    }
 }
 
 } // namespace

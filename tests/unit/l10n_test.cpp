@@ -588,6 +588,7 @@ char const* const PROGRAM_KEYS[] = {
     "results.dead",
     "results.sprint.time",
     "results.sprint.times",
+    "notsaved",
     "mainmenu.play",
     "mainmenu.settings",
     "mainmenu.games",
@@ -630,6 +631,7 @@ char const* const PROGRAM_KEYS[] = {
     "loadfailed.config",
     "loadfailed.games",
     "loadfailed.keybinds",
+    "loadfailed.heldback",
     "ok",
 };
 

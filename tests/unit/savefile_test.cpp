@@ -2,7 +2,9 @@
 // aside without replacing earlier ones, no space to spare.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@ namespace {
 
 char const* const FILE_PATH = "sdmc:/3ds/blokfal/data.mp";
 
-class SaveFile : public testsupport::DeviceTest {
+class SaveFiles : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
@@ -33,14 +35,15 @@ protected:
     std::vector<std::string> errors() const {
         return savefiles::messages(savefiles::logLines(dataFile("log.log")), "ERROR");
     }
+    bool replace(std::string const& bytes) {
+        SaveLock lock(SaveLock::BRIEFLY);
+        return file.replace(lock, bytes.data(), bytes.size());
+    }
+    SaveFile file{FILE_PATH};
 };
 
-bool replace(std::string const& bytes) {
-    return replaceFile(FILE_PATH, bytes.data(), bytes.size());
-}
-
 // Whatever was left under the temporary's name, a save still goes through.
-TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
+TEST_F(SaveFiles, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
     std::string tmp = host() + ".tmp";
     struct Case {
         char const* name;
@@ -68,33 +71,45 @@ TEST_F(SaveFile, ALeftoverTemporaryOfAnyKindDoesNotStopASave) {
     }
 }
 
-TEST_F(SaveFile, BadFilesTakeTheNextFreeNameAndNeverReplaceAnEarlierOne) {
-    // Each a new file, as the game replaces its files and never writes into one.
-    for (int i = 0; i < 10; ++i) {
+TEST_F(SaveFiles, BadFilesTakeTheNextFreeNameAndNeverReplaceAnEarlierOne) {
+    // Each a new file, as the game replaces its files and never writes into one; past ".bad.9"
+    // the numbers go on, so that a card full of old copies still keeps the newest.
+    for (int i = 0; i < 12; ++i) {
         std::filesystem::remove(host());
         writeFile(host(), "bad " + std::to_string(i));
-        ASSERT_TRUE(keepBadFile(FILE_PATH, "the undecodable file")) << i;
+        ASSERT_TRUE(file.keepBad("the undecodable file")) << i;
     }
     EXPECT_EQ(readFile(host() + ".bad"), "bad 0");
-    for (int i = 1; i < 10; ++i) {
+    for (int i = 1; i < 12; ++i) {
         EXPECT_EQ(readFile(host() + ".bad." + std::to_string(i)), "bad " + std::to_string(i));
     }
     EXPECT_TRUE(errors().empty());
-
-    // Every name taken: the file stays as it is, and no save may replace it now.
-    std::filesystem::remove(host());
-    writeFile(host(), "bad 10");
-    EXPECT_FALSE(keepBadFile(FILE_PATH, "the undecodable file"));
-    EXPECT_EQ(errors(), std::vector<std::string>{"Failed to keep sdmc:/3ds/blokfal/data.mp "
-                                                 "aside; it will not be overwritten"});
-    EXPECT_FALSE(replace("new"));
-    EXPECT_EQ(readFile(host()), "bad 10");
-    EXPECT_EQ(readFile(host() + ".bad"), "bad 0");
+    EXPECT_FALSE(file.heldBack());
+    EXPECT_TRUE(replace("new"));
+    EXPECT_EQ(readFile(host()), "new");
+    EXPECT_EQ(readFile(host() + ".bad.11"), "bad 11");
 }
 
-TEST_F(SaveFile, WhatIsNotAFileIsKeptAsItIs) {
+// A file that cannot be given another name is never replaced, by this store; another store's
+// file is not held back with it.
+TEST_F(SaveFiles, AFileThatCannotBeKeptIsHeldBack) {
+    std::filesystem::remove(host());
+    EXPECT_FALSE(file.keepBad("the undecodable file"));
+    EXPECT_EQ(errors(), std::vector<std::string>{"Failed to keep sdmc:/3ds/blokfal/data.mp "
+                                                 "aside; it will not be overwritten"});
+    EXPECT_TRUE(file.heldBack());
+    EXPECT_FALSE(replace("new"));
+    EXPECT_FALSE(fileExists(host()));
+
+    SaveFile same(FILE_PATH);
+    SaveLock lock(SaveLock::BRIEFLY);
+    EXPECT_TRUE(same.replace(lock, "other", 5));
+    EXPECT_EQ(readFile(host()), "other");
+}
+
+TEST_F(SaveFiles, WhatIsNotAFileIsKeptAsItIs) {
     ASSERT_EQ(symlink("/dev/zero", host().c_str()), 0);
-    ASSERT_TRUE(keepBadFile(FILE_PATH, "the undecodable file"));
+    ASSERT_TRUE(file.keepBad("the undecodable file"));
     EXPECT_EQ(std::filesystem::read_symlink(host() + ".bad"), "/dev/zero");
     EXPECT_TRUE(replace("new"));
     EXPECT_EQ(readFile(host()), "new");
@@ -102,7 +117,7 @@ TEST_F(SaveFile, WhatIsNotAFileIsKeptAsItIs) {
 }
 
 // A card with no room for another copy of the file.
-TEST_F(SaveFile, ABadFileIsKeptWithoutFreeSpace) {
+TEST_F(SaveFiles, ABadFileIsKeptWithoutFreeSpace) {
     std::string bytes(20000, 'x');
     writeFile(host(), bytes);
     signal(SIGXFSZ, SIG_IGN);
@@ -111,7 +126,7 @@ TEST_F(SaveFile, ABadFileIsKeptWithoutFreeSpace) {
     rlimit full = before;
     full.rlim_cur = 16; // a write past 16 bytes fails as on a full card
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    bool kept = keepBadFile(FILE_PATH, "the undecodable file");
+    bool kept = file.keepBad("the undecodable file");
     bool small = replace("small");
     bool large = replace(std::string(100, 'y'));
     setrlimit(RLIMIT_FSIZE, &before);
@@ -123,6 +138,29 @@ TEST_F(SaveFile, ABadFileIsKeptWithoutFreeSpace) {
     EXPECT_FALSE(large);
     EXPECT_EQ(readFile(host()), "small");
     EXPECT_FALSE(fileExists(host() + ".tmp"));
+}
+
+// Without the lock (another copy holds it past the wait) a save still goes through, under a
+// temporary of its own: the other copy's, under the file's own name, is left alone.
+TEST_F(SaveFiles, WithoutTheLockTheTemporaryIsThisRunsOwn) {
+    std::string const tmp = host() + ".tmp";
+    writeFile(tmp, "another copy's save");
+    int other = open(dataFile("saves.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    {
+        SaveLock lock(SaveLock::NOT);
+        EXPECT_FALSE(lock.held());
+        EXPECT_TRUE(file.replace(lock, "new", 3));
+    }
+    close(other);
+    EXPECT_EQ(readFile(host()), "new");
+    EXPECT_EQ(readFile(tmp), "another copy's save");
+    for (auto const& entry : std::filesystem::directory_iterator(dataFile(""))) {
+        std::string const name = entry.path().filename().string();
+        EXPECT_TRUE(name == "data.mp" || name == "data.mp.tmp" || name == "saves.lock" ||
+                    name == "log.log")
+            << name << " left behind";
+    }
 }
 
 } // namespace

@@ -74,3 +74,25 @@ int devSyncDir(char const* path);
 // the file system has them (both names then stay), a rename otherwise (only `to` stays).
 // Needs no free space.
 int devKeepAs(char const* from, char const* to);
+
+// ---- sharing the card with another copy of the program ----
+
+// Takes an advisory lock on the file at `path` (created when missing; a regular file only,
+// a symlink not followed), shared by every process that locks the same file and excluding
+// any other holder, another thread of this process included. Waits for it at most timeoutMs
+// milliseconds of real time (negative: however long it takes; 0: not at all). A handle (>= 0)
+// to pass to devUnlock, or -1 with errno set (EWOULDBLOCK: held elsewhere all that time).
+int devLock(char const* path, int timeoutMs);
+// Releases a lock taken with devLock; -1 is ignored.
+void devUnlock(int lock);
+// Opens a file (truncated, created when missing; a regular file only, never blocking on a
+// FIFO) for appending: each devAppend lands whole at the file's end, whoever else appends to
+// it. A handle (>= 0), or -1 with errno set.
+int devOpenAppend(char const* path);
+// Writes the bytes in one call (the rest again only if the system took part of them).
+// 0 when all were written.
+int devAppend(int file, char const* data, size_t size);
+void devCloseAppend(int file);
+// A number that no other running copy of the program has (its process id): for names of its
+// own on a shared card.
+unsigned devRunTag();

@@ -40,14 +40,16 @@ void Device::install(std::unique_ptr<Backend> backend) {
 }
 
 void Device::openSoundLog(std::string const& path, bool keepLines) {
-    if (soundFile != nullptr) {
-        std::fclose(soundFile);
-        soundFile = nullptr;
-    }
+    soundFile.reset();
     soundLogBad = false;
     if (!path.empty()) {
-        soundFile = std::fopen(path.c_str(), "w");
-        soundLogBad = soundFile == nullptr;
+        soundFile = std::make_unique<OutputFile>();
+        if (!soundFile->open(path, true)) {
+            std::fprintf(stderr, "blokfal: cannot write the sound log %s: %s\n", path.c_str(),
+                         soundFile->error().c_str());
+            soundFile.reset();
+            soundLogBad = true;
+        }
     }
     keepSounds = keepLines;
     sounds.clear();
@@ -60,9 +62,11 @@ void Device::soundStarted(int channel, char const* name) {
     // Sounds start while a frame is being built: the one after the last that ended.
     const std::string line =
         std::to_string(framesEnded + 1) + " " + std::to_string(channel) + " " + name;
-    if (soundFile != nullptr) {
-        std::fprintf(soundFile, "%s\n", line.c_str());
-        std::fflush(soundFile);
+    if (soundFile != nullptr && !soundFile->write(line + "\n")) {
+        std::fprintf(stderr, "blokfal: cannot write the sound log: %s\n",
+                     soundFile->error().c_str());
+        soundFile.reset();
+        soundLogBad = true;
     }
     if (keepSounds) {
         sounds.push_back(line);
@@ -77,10 +81,12 @@ void Device::stop() {
     audio.resetAll();
     audioLive = false;
     current->close();
-    if (soundFile != nullptr) {
-        std::fclose(soundFile);
-        soundFile = nullptr;
+    if (soundFile != nullptr && !soundFile->commit()) {
+        std::fprintf(stderr, "blokfal: cannot write the sound log: %s\n",
+                     soundFile->error().c_str());
+        soundLogBad = true;
     }
+    soundFile.reset();
 }
 
 void Device::scanInput() {

@@ -10,6 +10,7 @@
 
 #include "audio/mixer.h"
 #include "core/drawcore.h"
+#include "core/output.h"
 #include "host/backend.h"
 #include "platform/hid.h"
 
@@ -47,6 +48,7 @@ public:
     // --sound-log: one line per sound started, "<frame> <channel> <name>"; and the same
     // lines kept for in-process tests.
     void openSoundLog(std::string const& path, bool keepLines);
+    // The sound log could not be made or written (said on stderr once, with the reason).
     bool soundLogFailed() const { return soundLogBad; }
     void soundStarted(int channel, char const* name);
     std::vector<std::string> const& soundLines() const { return sounds; }
@@ -68,7 +70,7 @@ private:
     std::atomic<bool> halted{false};
     std::atomic<bool> quit{false};
     bool closingPressed = false;
-    FILE* soundFile = nullptr;
+    std::unique_ptr<OutputFile> soundFile;
     bool soundLogBad = false;
     bool keepSounds = false;
     std::vector<std::string> sounds;

@@ -2,10 +2,10 @@
 #include "headless/headless.h"
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "core/drawlog.h"
+#include "core/output.h"
 #include "core/ticks.h"
 #include "platform/hid.h"
 #include "platform/svc.h"
@@ -95,12 +95,14 @@ void HeadlessBackend::frameEnd(Frame const& frame, long number) {
         if (n != number) {
             continue;
         }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::string text;
         for (std::string const& line : formatFrame(frame)) {
-            out << line << '\n';
+            text += line + '\n';
         }
-        if (!out) {
-            std::fprintf(stderr, "blokfal: cannot write draw log %s\n", path.c_str());
+        std::string error;
+        if (!OutputFile::writeWhole(path, text.data(), text.size(), error)) {
+            std::fprintf(stderr, "blokfal: cannot write draw log %s: %s\n", path.c_str(),
+                         error.c_str());
             failed(number);
         }
     }

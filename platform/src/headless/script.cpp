@@ -14,6 +14,10 @@ namespace platform {
 
 namespace {
 
+// A day of frames at 60 a second, each with the most scans a key capture may make in one
+// (100,000): no run lasts longer, so a rule past it could only keep the run going for ever.
+constexpr long MAX_SCAN = 60L * 60 * 60 * 24 * 100000;
+
 // Far above any script a test or a replay needs.
 constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
 
@@ -137,6 +141,10 @@ bool parseScript(std::string const& text, std::string const& name, InputScript& 
         }
         if (rule.scan <= 0) {
             return fail("scan " + w[0] + " is not positive");
+        }
+        if (rule.scan > MAX_SCAN) {
+            return fail("scan " + w[0] + " is beyond the end of any run (at most " +
+                        std::to_string(MAX_SCAN) + ")");
         }
         if (rule.scan < lastScan) {
             return fail("scan " + w[0] + " comes after scan " + std::to_string(lastScan));

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,8 +22,10 @@
 #include "core/drawlog.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/output.h"
 #include "headless/headless.h"
 #include "host/inputrecorder.h"
+#include "host/mappings.h"
 #include "host/prefs.h"
 #if defined(__EMSCRIPTEN__)
 #include "web/web.h"
@@ -44,6 +49,7 @@ struct HostState {
     bool sdlStarted = false;
     platform::HeadlessBackend* headless = nullptr; // the installed one, for the test hooks
     int initFailure = 2;
+    bool outputFailed = false; // the recorded input could not be written
 };
 
 HostState& state() {
@@ -95,9 +101,24 @@ bool setFolders(std::string const& sdmc, std::string const& romfs) {
     std::error_code ec;
     std::filesystem::create_directories(sd, ec);
     if (!isFolder(sd)) {
-        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
-                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        struct stat st {};
+        if (lstat(sd.c_str(), &st) == 0) {
+            std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
+                         sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        } else {
+            std::fprintf(stderr, "blokfal: %s %s cannot be created: %s\n",
+                         sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str(),
+                         ec ? ec.message().c_str() : std::strerror(errno));
+        }
         return false;
+    }
+    // The game stops on assets it cannot do without; this says where it looked, and how to
+    // point it elsewhere, before its own FATAL line.
+    if (!isRegularFile(rom + "/lang/en_US.json")) {
+        std::fprintf(stderr,
+                     "blokfal: %s %s holds no lang/en_US.json: it is not the game's assets "
+                     "folder (give that with --romfs DIR)\n",
+                     romfs.empty() ? "the assets folder" : "--romfs", rom.c_str());
     }
     platform::Folders::get().set(sd, rom);
     return true;
@@ -135,11 +156,13 @@ void shutdownAtExit() {
 
 // With --record-input, the backend is wrapped by the recorder writing to `record`.
 std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
-                                            std::FILE* record, u64 clockMs) {
+                                            std::unique_ptr<platform::OutputFile> record,
+                                            u64 clockMs, bool& failed) {
     if (record == nullptr) {
         return backend;
     }
-    return std::make_unique<platform::RecordingBackend>(std::move(backend), record, clockMs);
+    return std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(record),
+                                                        clockMs, failed);
 }
 
 // ---- --verify-replay ----
@@ -172,19 +195,71 @@ bool readReplayFile(std::string const& path, std::string& bytes) {
     return true;
 }
 
+constexpr char const* VERIFY_PREFIX = "blokfal-verify-";
+// Inside each check's folder, locked while the check runs.
+constexpr char const* VERIFY_LOCK = "running.lock";
+
+// Takes the lock of a check's folder without waiting; -1 when another check holds it.
+int lockVerifyFolder(std::filesystem::path const& folder) {
+    int fd = open((folder / VERIFY_LOCK).c_str(),
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The folders of checks that a kill ended, which nobody else removes: those whose lock is
+// free, and not just made (a check locks its folder right after making it).
+void removeStaleVerifyFolders(std::filesystem::path const& temp) {
+    constexpr time_t SETTLED_S = 10;
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    // The real clock (the game's time() may be a virtual one).
+    timespec realNow{};
+    clock_gettime(CLOCK_REALTIME, &realNow);
+    time_t const now = realNow.tv_sec;
+    for (auto const& entry : std::filesystem::directory_iterator(temp, ec)) {
+        std::string const name = entry.path().filename().string();
+        struct stat st {};
+        if (name.rfind(VERIFY_PREFIX, 0) != 0 || lstat(entry.path().c_str(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || now - st.st_mtime < SETTLED_S) {
+            continue;
+        }
+        int lock = lockVerifyFolder(entry.path());
+        if (lock >= 0) {
+            stale.push_back(entry.path());
+            close(lock);
+        }
+    }
+    for (std::filesystem::path const& folder : stale) {
+        std::filesystem::remove_all(folder, ec);
+    }
+}
+
 // Plays the replay with the game on a fresh SD folder of its own, so that the player's
-// folder is never written; the folder goes when the program ends, after the game.
+// folder is never written; the folder goes when the program ends, after the game, or at the
+// next check's start when a kill ended this one.
 int verifyMain(Options options, VerifyEntry verify) {
     std::string bytes;
     if (verify == nullptr || !readReplayFile(options.verifyReplay, bytes)) {
         return 2;
     }
     std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "blokfal-verify-XXXXXX").string();
+    std::filesystem::path const temp = std::filesystem::temp_directory_path(ec);
+    removeStaleVerifyFolders(temp);
+    std::string pattern = (temp / (std::string(VERIFY_PREFIX) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "blokfal: cannot make a folder for the check: %s\n",
                      std::strerror(errno));
+        return 2;
+    }
+    // Held until the process ends, however it ends.
+    if (lockVerifyFolder(pattern) < 0) {
+        std::fprintf(stderr, "blokfal: cannot lock the folder for the check: %s\n",
+                     std::strerror(errno));
+        std::filesystem::remove_all(pattern, ec);
         return 2;
     }
     verifyFolder() = pattern;
@@ -203,19 +278,16 @@ int verifyMain(Options options, VerifyEntry verify) {
 bool init(Options const& options) {
     HostState& s = state();
     s.initFailure = 2;
-    std::FILE* record = nullptr;
+    std::unique_ptr<platform::OutputFile> record;
     if (!options.recordInput.empty()) {
-        record = std::fopen(options.recordInput.c_str(), "w");
-        if (record == nullptr) {
+        record = std::make_unique<platform::OutputFile>();
+        if (!record->open(options.recordInput, true)) {
             std::fprintf(stderr, "blokfal: %s: cannot write: %s\n", options.recordInput.c_str(),
-                         std::strerror(errno));
+                         record->error().c_str());
             return false;
         }
     }
     if (!setFolders(options.sdmc, options.romfs)) {
-        if (record != nullptr) {
-            std::fclose(record);
-        }
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -237,9 +309,6 @@ bool init(Options const& options) {
             std::string error;
             if (!platform::loadScript(options.inputFile, config.script, error)) {
                 std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-                if (record != nullptr) {
-                    std::fclose(record);
-                }
                 return false;
             }
             config.scripted = true;
@@ -248,16 +317,19 @@ bool init(Options const& options) {
         auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
         s.headless = backend.get();
 #if defined(__EMSCRIPTEN__)
-        Device::get().install(recorded(platform::showInPage(std::move(backend)), record, clockMs));
+        Device::get().install(recorded(platform::showInPage(std::move(backend)), std::move(record),
+                                       clockMs, s.outputFailed));
 #else
-        Device::get().install(recorded(std::move(backend), record, clockMs));
+        Device::get().install(
+            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
 #endif
     } else {
 #if defined(__EMSCRIPTEN__)
         // In the page: its canvas and input, whatever the environment says.
         const u64 clockMs = realClockMs();
         s.headless = nullptr;
-        Device::get().install(recorded(platform::makeWebBackend(clockMs), record, clockMs));
+        Device::get().install(recorded(platform::makeWebBackend(clockMs), std::move(record),
+                                       clockMs, s.outputFailed));
 #else
         auto unset = [](char const* name) {
             const char* v = std::getenv(name);
@@ -270,9 +342,6 @@ bool init(Options const& options) {
         }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
             s.initFailure = 1;
             return false;
         }
@@ -295,28 +364,31 @@ bool init(Options const& options) {
         // Mappings for controllers SDL does not know yet, beside the preferences.
         const std::string mappings =
             std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
-        if (isRegularFile(mappings)) {
-            SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+        std::string problem;
+        std::string const lines = readMappings(mappings, problem);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "blokfal: %s\n", problem.c_str());
+        }
+        if (!lines.empty()) {
+            SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(lines.data(), int(lines.size())),
+                                                1);
         }
         const u64 clockMs = realClockMs();
         auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
         if (!backend) {
             std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
             SDL_Quit();
             s.sdlStarted = false;
             s.initFailure = 1;
             return false;
         }
         s.headless = nullptr;
-        Device::get().install(recorded(std::move(backend), record, clockMs));
+        Device::get().install(
+            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
 #endif
     }
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {
-        std::fprintf(stderr, "blokfal: cannot write the sound log %s\n", options.soundLog.c_str());
         s.initFailure = 2;
         return false;
     }
@@ -369,6 +441,10 @@ int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry
         status = 2;
     }
     shutdown();
+    // An output that could not be written whole (said on stderr) fails the run.
+    if (Device::get().soundLogFailed() || state().outputFailed) {
+        status = 2;
+    }
     return status;
 }
 

@@ -18,9 +18,9 @@ bool sameSample(InputSample const& a, InputSample const& b) {
 
 } // namespace
 
-RecordingBackend::RecordingBackend(std::unique_ptr<Backend> innerIn, std::FILE* outIn,
-                                   u64 clockMsIn)
-    : inner(std::move(innerIn)), out(outIn), clockMs(clockMsIn) {
+RecordingBackend::RecordingBackend(std::unique_ptr<Backend> innerIn,
+                                   std::unique_ptr<OutputFile> outIn, u64 clockMsIn, bool& failedIn)
+    : inner(std::move(innerIn)), out(std::move(outIn)), outFailed(failedIn), clockMs(clockMsIn) {
     line("# blokfal input, recorded from the start of a session; run it again with");
     line("# blokfal --headless --input FILE --clock-ms " + std::to_string(clockMs));
 }
@@ -33,10 +33,12 @@ void RecordingBackend::line(std::string const& text) {
     if (out == nullptr || failed) {
         return;
     }
-    // Flushed at once: a session that crashes keeps its input up to there.
-    if (std::fputs((text + "\n").c_str(), out) < 0 || std::fflush(out) != 0) {
-        std::fprintf(stderr, "blokfal: cannot write the recorded input\n");
+    // Written at once: a session that crashes keeps its input up to there, in the temporary.
+    if (!out->write(text + "\n")) {
+        std::fprintf(stderr, "blokfal: cannot write the recorded input: %s\n",
+                     out->error().c_str());
         failed = true;
+        outFailed = true;
     }
 }
 
@@ -84,8 +86,12 @@ void RecordingBackend::close() {
             line(ruleLine(lastScan, last) + " # the session's last scan, after " +
                  std::to_string(frames.load()) + " frames");
         }
-        std::fclose(out);
-        out = nullptr;
+        if (!failed && !out->commit()) {
+            std::fprintf(stderr, "blokfal: cannot write the recorded input: %s\n",
+                         out->error().c_str());
+            outFailed = true;
+        }
+        out.reset();
     }
     inner->close();
 }

@@ -7,14 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "core/output.h"
 #include "host/backend.h"
 
 namespace platform {
 
 class RecordingBackend : public Backend {
 public:
-    // Writes to `out` (owned, closed at close()); `clockMs` is the wall clock at start.
-    RecordingBackend(std::unique_ptr<Backend> inner, std::FILE* out, u64 clockMs);
+    // Writes to `out` (committed at close()); `clockMs` is the wall clock at start. `failed` is
+    // set when the script could not be written whole (said on stderr).
+    RecordingBackend(std::unique_ptr<Backend> inner, std::unique_ptr<OutputFile> out, u64 clockMs,
+                     bool& failed);
     ~RecordingBackend() override;
 
     // The real input, written as a rule whenever it changes.
@@ -35,7 +38,8 @@ private:
     void line(std::string const& text);
 
     std::unique_ptr<Backend> inner;
-    std::FILE* out;
+    std::unique_ptr<OutputFile> out;
+    bool& outFailed;
     u64 clockMs;
     std::atomic<u64> frames{0};
     std::atomic<u64> sleptNs{0};

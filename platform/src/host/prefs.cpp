@@ -2,6 +2,7 @@
 #include "host/prefs.h"
 
 #include "core/files.h"
+#include "core/output.h"
 
 #include <unistd.h>
 
@@ -58,23 +59,12 @@ bool Prefs::load(std::string const& path) {
 }
 
 bool Prefs::save(std::string const& path) const {
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     for (std::string const& line : lines) {
-        ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+        text += line + "\n";
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    return platform::OutputFile::writeWhole(path, text.data(), text.size(), error);
 }
 
 std::string Prefs::get(std::string const& key, std::string const& fallback) const {

@@ -28,6 +28,8 @@ public:
     void composeRows(u8* out, int rowBegin, int rowEnd) const;
     // PNG of the canvas composed over opaque black, as the window shows it.
     bool savePng(std::string const& path) const;
+    // The PNG's bytes; false when it could not be encoded.
+    bool encodePng(std::vector<char>& out) const;
 
 private:
     struct Bitmap {

@@ -2,6 +2,7 @@
 #include "platform/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,4 +297,100 @@ int devKeepAs(char const* from, char const* to) {
         return -1;
     }
     return std::rename(a.c_str(), b.c_str());
+}
+
+namespace {
+
+// A regular file at the SD path, opened (created when missing) without following a symlink
+// or blocking on a FIFO; -1 with errno set otherwise.
+int openRegular(char const* path, int flags) {
+    std::string host = writablePath(path);
+    if (host.empty()) {
+        return -1;
+    }
+    int fd = open(host.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int devLock(char const* path, int timeoutMs) {
+    int fd = openRegular(path, O_RDWR);
+    if (fd < 0) {
+        return -1;
+    }
+    // A bounded wait polls, once a millisecond.
+    int result = 0;
+    for (int waited = 0;; ++waited) {
+        result = flock(fd, LOCK_EX | (timeoutMs < 0 ? 0 : LOCK_NB));
+        if (result == 0 || errno == EINTR) {
+            if (result == 0) {
+                break;
+            }
+            continue;
+        }
+        if (errno != EWOULDBLOCK || waited >= timeoutMs) {
+            break;
+        }
+        usleep(1000);
+    }
+    if (result != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void devUnlock(int lock) {
+    if (lock >= 0) {
+        close(lock); // the lock goes with the last descriptor of its open file
+    }
+}
+
+int devOpenAppend(char const* path) {
+    int fd = openRegular(path, O_WRONLY | O_APPEND);
+    if (fd >= 0 && ftruncate(fd, 0) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int devAppend(int file, char const* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(file, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return -1;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+unsigned devRunTag() {
+    return unsigned(getpid());
+}
+
+void devCloseAppend(int file) {
+    if (file >= 0) {
+        close(file);
+    }
 }
