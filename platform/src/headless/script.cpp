@@ -16,7 +16,7 @@ namespace {
 
 // A day of frames at 60 a second, each with the most scans a key capture may make in one
 // (100,000): no run lasts longer, so a rule past it could only keep the run going for ever.
-constexpr long MAX_SCAN = 60L * 60 * 60 * 24 * 100000;
+constexpr long long MAX_SCAN = 60LL * 60 * 60 * 24 * 100000;
 
 // Far above any script a test or a replay needs.
 constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
