@@ -344,7 +344,7 @@ mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bo
 
 void Games::write(std::vector<SavedGame> const& list) {
     // On the saver's thread (or, with no thread to be had, at the start): it may wait.
-    SaveLock lock(SaveLock::FOREVER);
+    SaveLock held(SaveLock::FOREVER);
     // What the file holds now: its valid records, as far as it decodes (a file that does not
     // was kept aside at the start, or is no business of this save's).
     std::vector<SavedGame> stored;
@@ -354,22 +354,22 @@ void Games::write(std::vector<SavedGame> const& list) {
         bool discarded = false;
         decode(tree, stored, discarded, true);
     }
-    std::vector<SavedGame> merged;
+    std::vector<SavedGame> combined;
     if (stored.empty()) {
-        merged = list;
+        combined = list;
     } else {
         std::vector<SavedGame> mine = list;
         std::sort(mine.begin(), mine.end(), before);
         std::sort(stored.begin(), stored.end(), before);
         // Each record as often as the list or the file holds it, whichever is more.
-        merged.reserve(mine.size() + stored.size());
+        combined.reserve(mine.size() + stored.size());
         std::set_union(mine.begin(), mine.end(), stored.begin(), stored.end(),
-                       std::back_inserter(merged), before);
-        std::stable_sort(merged.begin(), merged.end());
+                       std::back_inserter(combined), before);
+        std::stable_sort(combined.begin(), combined.end());
     }
     mpack_writer_t writer;
-    encode(writer, merged);
-    saveFailed.store(!file.save(lock, "games", writer));
+    encode(writer, combined);
+    saveFailed.store(!file.save(held, "games", writer));
 }
 
 void Games::serialize(mpack_writer_t& writer) const {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -16,7 +17,9 @@ namespace {
 
 // A day of frames at 60 a second, each with the most scans a key capture may make in one
 // (100,000): no run lasts longer, so a rule past it could only keep the run going for ever.
-constexpr long long MAX_SCAN = 60LL * 60 * 60 * 24 * 100000;
+// Where a long is 32 bits, the parse itself stops short of it.
+constexpr long long DAY_OF_SCANS = 60LL * 60 * 60 * 24 * 100000;
+constexpr long MAX_SCAN = DAY_OF_SCANS < LONG_MAX ? long(DAY_OF_SCANS) : LONG_MAX;
 
 // Far above any script a test or a replay needs.
 constexpr size_t MAX_SCRIPT_BYTES = size_t(16) << 20;
