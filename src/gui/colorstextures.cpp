@@ -1,8 +1,11 @@
 // Textures: the block sprite sheet, the flat block colours and the shared block drawing rule.
 #include "gui/colorstextures.h"
 
+#include <new>
+
 #include "game.h"
 #include "util/log.h"
+#include "util/startover.h"
 
 namespace {
 
@@ -40,6 +43,11 @@ Textures::~Textures() {
 
 Textures& Textures::instance() {
     static Textures textures;
+    static StartOver startOver;
+    if (startOver.due()) {
+        textures.~Textures();
+        new (&textures) Textures();
+    }
     return textures;
 }
 

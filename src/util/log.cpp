@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "commit.h"
 #include "platform/fs.h"
 #include "platform/svc.h"
 #include "util/sds.h"
+#include "util/startover.h"
 
 namespace {
 
@@ -22,6 +24,12 @@ std::atomic<void (*)()> fatalWait{nullptr};
 
 Log& Log::get() {
     static Log instance;
+    // Started over: the data directory, a fresh file and the banner, as at the first call.
+    static StartOver startOver;
+    if (startOver.due()) {
+        instance.~Log();
+        new (&instance) Log();
+    }
     return instance;
 }
 

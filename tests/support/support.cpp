@@ -3,6 +3,7 @@
 
 #include "blokfal.h"
 #include "platform/host.h"
+#include "util/startover.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,11 +17,25 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 extern char** environ;
 
 namespace testsupport {
+
+namespace {
+
+// Every test of a program that runs many starts from a fresh process-wide state, as a test
+// run alone does: the game's single objects are built anew on the next test's SD folder.
+class FreshState : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(::testing::TestInfo const&) override { StartOver::all(); }
+};
+
+bool const freshStateInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
+    return true;
+}();
+
+} // namespace
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "blokfal-test-XXXXXX").string();
@@ -42,9 +57,16 @@ std::string TempDir::operator/(std::string const& relative) const {
 
 std::string readFile(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= MAX_READ && in.read(chunk, sizeof chunk).gcount() > 0) {
+        bytes.append(chunk, size_t(in.gcount()));
+    }
+    if (bytes.size() > MAX_READ) {
+        ADD_FAILURE() << path << " is larger than any file a test reads (a device or a pipe?)";
+        bytes.clear();
+    }
+    return bytes;
 }
 
 void writeFile(std::string const& path, std::string const& bytes) {

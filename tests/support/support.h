@@ -23,6 +23,10 @@ private:
     std::string dir;
 };
 
+// The most readFile reads.
+constexpr size_t MAX_READ = 64u << 20;
+// The bytes of a file (empty when it cannot be read); a failure, and nothing, when there
+// are more than MAX_READ (a device, a pipe).
 std::string readFile(std::string const& path);
 void writeFile(std::string const& path, std::string const& bytes);
 bool fileExists(std::string const& path);
