@@ -228,7 +228,7 @@ TEST_F(PlatformDraw, AfterShutdownDrawingIsANoOpAndFilesStillWork) {
     C3D_FrameEnd(0);
     EXPECT_EQ(host::framesEnded(), 0);
 
-    FILE* f = devFopen("sdmc:/late.txt", "w");
+    FILE* f = devFopenWrite("sdmc:/late.txt", "w");
     ASSERT_NE(f, nullptr);
     std::fputs("still here", f);
     std::fclose(f);
