@@ -18,7 +18,7 @@
 #include "gui/gui.h"
 #include "gui/panel.h"
 #include "gui/text.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "state.h"
 #include "support/picture.h"
 #include "support/support.h"

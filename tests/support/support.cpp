@@ -4,7 +4,7 @@
 #include "support/process.h"
 
 #include "blokfal.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "util/startover.h"
 
 #include <sys/stat.h>

@@ -17,7 +17,7 @@
 
 #include "config/games.h"
 #include "config/mpack.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "platform/thread.h"
 #include "support/support.h"
 #include "unit/config_files.h"

@@ -7,6 +7,7 @@
 #include "platform/c2d.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

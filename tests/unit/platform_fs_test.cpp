@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

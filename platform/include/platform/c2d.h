@@ -123,7 +123,6 @@ C2D_TextBuf C2D_TextBufResize(C2D_TextBuf buf, size_t maxGlyphs);
 void C2D_TextBufDelete(C2D_TextBuf buf);
 // Forgets every glyph parsed into the buffer.
 void C2D_TextBufClear(C2D_TextBuf buf);
-size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf);
 
 // Lays out UTF-8 text into the buffer. If the buffer runs out of room, the text holds the
 // glyphs that fit and the return value points at the first byte not parsed; otherwise it
@@ -138,5 +137,3 @@ void C2D_TextGetDimensions(C2D_Text const* text, float scaleX, float scaleY, flo
 // baseline at y). Without C2D_WithColor the colour is black.
 void C2D_DrawText(C2D_Text const* text, u32 flags, float x, float y, float z, float scaleX,
                   float scaleY, u32 color = 0xFF000000);
-// Whether the system font can draw the code point (a font glyph or a button icon).
-bool C2D_FontHasGlyph(u32 codepoint);

@@ -1,5 +1,5 @@
-// The host: start-up of the device layer for a run (window or headless), shut-down,
-// the whole program around the game's entry, and the in-process test hooks.
+// The host: start-up of the device layer for a run (window or headless), shut-down, and
+// the whole program around the game's entry.
 #include "platform/host.h"
 
 #include <SDL.h>
@@ -16,10 +16,10 @@
 #include <filesystem>
 
 #include "core/device.h"
-#include "core/drawlog.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "headless/headless.h"
+#include "host/hoststate.h"
 #include "host/inputrecorder.h"
 #include "host/prefs.h"
 #if defined(__EMSCRIPTEN__)
@@ -37,19 +37,6 @@ using platform::Device;
 [[maybe_unused]] constexpr char const* NO_DISPLAY =
     "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
     "are unset or unusable); --headless runs without one";
-
-// What the host itself set up, so shut-down undoes exactly that.
-struct HostState {
-    bool running = false;
-    bool sdlStarted = false;
-    platform::HeadlessBackend* headless = nullptr; // the installed one, for the test hooks
-    int initFailure = 2;
-};
-
-HostState& state() {
-    static HostState* s = new HostState;
-    return *s;
-}
 
 std::atomic<bool>* quitFlag = nullptr;
 
@@ -84,30 +71,6 @@ bool isFolder(std::string const& path) {
 [[maybe_unused]] bool isRegularFile(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Sets the folders behind the device paths; the SD folder is created when missing. False,
-// with one line on stderr, when it is not a folder. (Missing assets are the game's own
-// fatal error, which it explains.)
-bool setFolders(std::string const& sdmc, std::string const& romfs) {
-    std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
-    std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
-    std::error_code ec;
-    std::filesystem::create_directories(sd, ec);
-    if (!isFolder(sd)) {
-        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
-                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
-        return false;
-    }
-    platform::Folders::get().set(sd, rom);
-    return true;
-}
-
-// Headless runs read local time as UTC, whatever the machine's zone: the log's time
-// stamps and the dates the game shows then depend only on the virtual clock.
-void pinTimeZone() {
-    setenv("TZ", "UTC0", 1);
-    tzset();
 }
 
 #if !defined(__EMSCRIPTEN__)
@@ -199,6 +162,30 @@ int verifyMain(Options options, VerifyEntry verify) {
 }
 
 } // namespace
+
+HostState& state() {
+    static HostState* s = new HostState;
+    return *s;
+}
+
+bool setFolders(std::string const& sdmc, std::string const& romfs) {
+    std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
+    std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
+    std::error_code ec;
+    std::filesystem::create_directories(sd, ec);
+    if (!isFolder(sd)) {
+        std::fprintf(stderr, "blokfal: %s %s is not a folder\n",
+                     sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str());
+        return false;
+    }
+    platform::Folders::get().set(sd, rom);
+    return true;
+}
+
+void pinTimeZone() {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+}
 
 bool init(Options const& options) {
     HostState& s = state();
@@ -370,81 +357,6 @@ int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry
     }
     shutdown();
     return status;
-}
-
-namespace {
-
-void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockMs, bool draw) {
-    setFolders(sdmc, romfs);
-    pinTimeZone();
-    platform::HeadlessConfig config;
-    config.test = true;
-    config.drawEachFrame = draw;
-    config.clockMs = clockMs;
-    auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
-    state().headless = backend.get();
-    Device::get().install(std::move(backend));
-    Device::get().openSoundLog("", true);
-    state().running = true;
-}
-
-} // namespace
-
-void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs) {
-    initInProcess(sdmc, romfs, clockMs, false);
-}
-
-void initForBenchmark(std::string const& sdmc, std::string const& romfs) {
-    initInProcess(sdmc, romfs, 0, true);
-}
-
-void setNextScan(u32 held, bool touched, u16 x, u16 y) {
-    if (state().headless != nullptr) {
-        state().headless->setNext(platform::InputSample{held, touched, x, y});
-    }
-}
-
-void pushKeyboardAnswer(std::string const& text, bool cancel) {
-    if (state().headless != nullptr) {
-        state().headless->pushAnswer(
-            {cancel ? SWKBD_BUTTON_NONE : SWKBD_BUTTON_CONFIRM, cancel ? "" : text});
-    }
-}
-
-bool writeScreenshot(std::string const& path) {
-    return state().headless != nullptr && state().headless->screenshot(path);
-}
-
-std::vector<std::string> lastFrameLog() {
-    return platform::formatFrame(Device::get().lastFrame());
-}
-
-long framesEnded() {
-    return Device::get().framesEnded;
-}
-
-std::vector<std::string> soundsStarted() {
-    return Device::get().soundLines();
-}
-
-void holdFileReads(std::string const& devicePath) {
-    platform::holdReads(platform::Folders::get().resolve(devicePath).path);
-}
-
-void releaseFileReads() {
-    platform::releaseReads();
-}
-
-void setScanHook(std::function<void(long scan)> hook) {
-    Device::get().scanHook = std::move(hook);
-}
-
-void requestQuit() {
-    Device::get().requestQuit();
-}
-
-bool pointerAt(u16& x, u16& y) {
-    return Device::get().backend().pointerAt(x, y);
 }
 
 } // namespace host
