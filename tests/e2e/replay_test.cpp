@@ -129,17 +129,14 @@ TEST_F(SprintReplay, TheRecordHasAReplayThatVerifiesToTheBit) {
     uint64_t const ms = 1000 + uint64_t(result - 1) * 268111856u / 60 * 1000 / 268111856u;
     EXPECT_EQ(names[0], std::to_string(ms / 1000) + "-40.mp");
 
-    TempDir elsewhere;
-    std::string const untouched = elsewhere / "sd";
     std::map<std::string, std::string> const before = snapshot(sd());
-    RunResult r = verify(replayPath(), {"--sdmc", untouched});
+    RunResult r = verify(replayPath());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     char expected[96];
     std::snprintf(expected, sizeof expected, "time %.17g s, pieces %d, pps ", time, plan->pieces);
     EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out << "\nexpected " << expected;
     EXPECT_NE(r.out.find("matches the record"), std::string::npos) << r.out;
-    // A check writes nowhere: not the folder it is given, not the one the file is in.
-    EXPECT_FALSE(testsupport::fileExists(untouched));
+    // A check writes nowhere, not even into the folder the file is in (and takes no --sdmc).
     EXPECT_EQ(snapshot(sd()), before);
 }
 
