@@ -96,13 +96,21 @@ void shutdownAtExit() {
     shutdown();
 }
 
-// With --record-input, the backend is wrapped by the recorder writing to `record`.
-std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
-                                            std::FILE* record, u64 clockMs) {
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// A file the host opened, closed on every way out unless handed on.
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// With --record-input, the backend is wrapped by the recorder writing to `record` (which
+// then owns it).
+std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend, File record,
+                                            u64 clockMs) {
     if (record == nullptr) {
         return backend;
     }
-    return std::make_unique<platform::RecordingBackend>(std::move(backend), record, clockMs);
+    return std::make_unique<platform::RecordingBackend>(std::move(backend), record.release(),
+                                                        clockMs);
 }
 
 // ---- --verify-replay ----
@@ -187,12 +195,96 @@ void pinTimeZone() {
     tzset();
 }
 
+namespace {
+
+// The headless backend of a run, with its clock at the start; null (the problem on stderr)
+// when the input script cannot be loaded.
+std::unique_ptr<platform::HeadlessBackend> headlessBackend(Options const& options, u64& clockMs) {
+    pinTimeZone();
+    platform::HeadlessConfig config;
+    config.clockMs = options.clockSet ? options.clockMs : realClockMs();
+    config.frames = options.frames;
+    config.screenshots = options.screenshots;
+    config.drawLogs = options.drawLogs;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!platform::loadScript(options.inputFile, config.script, error)) {
+            std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+            return nullptr;
+        }
+        config.scripted = true;
+    }
+    clockMs = config.clockMs;
+    return std::make_unique<platform::HeadlessBackend>(std::move(config));
+}
+
+// The window's backend (in the page: its canvas and input, whatever the environment says),
+// with its clock at the start; null (the problem on stderr, SDL shut again) when there is
+// no display to open a window on.
+std::unique_ptr<platform::Backend> windowBackend([[maybe_unused]] Options const& options,
+                                                 u64& clockMs) {
+#if defined(__EMSCRIPTEN__)
+    clockMs = realClockMs();
+    return platform::makeWebBackend(clockMs);
+#else
+    HostState& s = state();
+    auto unset = [](char const* name) {
+        const char* v = std::getenv(name);
+        return v == nullptr || v[0] == '\0';
+    };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+        s.initFailure = 1;
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
+        s.initFailure = 1;
+        return nullptr;
+    }
+    s.sdlStarted = true;
+    // SDL falls back to an off-screen driver when there is no display: a window there
+    // would be a run nobody sees.
+    char const* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+        std::strcmp(driver, "dummy") == 0) {
+        std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+        SDL_Quit();
+        s.sdlStarted = false;
+        s.initFailure = 1;
+        return nullptr;
+    }
+    std::string error;
+    platform::WindowConfig window;
+    window.scale = options.scale;
+    window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+    // Mappings for controllers SDL does not know yet, beside the preferences.
+    const std::string mappings =
+        std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
+    if (isRegularFile(mappings)) {
+        SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+    }
+    clockMs = realClockMs();
+    auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
+    if (!backend) {
+        std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+        SDL_Quit();
+        s.sdlStarted = false;
+        s.initFailure = 1;
+        return nullptr;
+    }
+    return backend;
+#endif
+}
+
+} // namespace
+
 bool init(Options const& options) {
     HostState& s = state();
     s.initFailure = 2;
-    std::FILE* record = nullptr;
+    File record;
     if (!options.recordInput.empty()) {
-        record = std::fopen(options.recordInput.c_str(), "w");
+        record.reset(std::fopen(options.recordInput.c_str(), "w"));
         if (record == nullptr) {
             std::fprintf(stderr, "blokfal: %s: cannot write: %s\n", options.recordInput.c_str(),
                          std::strerror(errno));
@@ -200,9 +292,6 @@ bool init(Options const& options) {
         }
     }
     if (!setFolders(options.sdmc, options.romfs)) {
-        if (record != nullptr) {
-            std::fclose(record);
-        }
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -213,94 +302,25 @@ bool init(Options const& options) {
     // The desktop matches the window to its menu entry by this name.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", BLOKFAL_APP_ID);
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", BLOKFAL_APP_ID);
+    u64 clockMs = 0;
+    std::unique_ptr<platform::Backend> backend;
     if (options.headless) {
-        pinTimeZone();
-        platform::HeadlessConfig config;
-        config.clockMs = options.clockSet ? options.clockMs : realClockMs();
-        config.frames = options.frames;
-        config.screenshots = options.screenshots;
-        config.drawLogs = options.drawLogs;
-        if (!options.inputFile.empty()) {
-            std::string error;
-            if (!platform::loadScript(options.inputFile, config.script, error)) {
-                std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-                if (record != nullptr) {
-                    std::fclose(record);
-                }
-                return false;
-            }
-            config.scripted = true;
-        }
-        const u64 clockMs = config.clockMs;
-        auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
-        s.headless = backend.get();
+        auto headless = headlessBackend(options, clockMs);
+        s.headless = headless.get();
+        backend = std::move(headless);
 #if defined(__EMSCRIPTEN__)
-        Device::get().install(recorded(platform::showInPage(std::move(backend)), record, clockMs));
-#else
-        Device::get().install(recorded(std::move(backend), record, clockMs));
+        if (backend) {
+            backend = platform::showInPage(std::move(backend));
+        }
 #endif
     } else {
-#if defined(__EMSCRIPTEN__)
-        // In the page: its canvas and input, whatever the environment says.
-        const u64 clockMs = realClockMs();
         s.headless = nullptr;
-        Device::get().install(recorded(platform::makeWebBackend(clockMs), record, clockMs));
-#else
-        auto unset = [](char const* name) {
-            const char* v = std::getenv(name);
-            return v == nullptr || v[0] == '\0';
-        };
-        if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
-            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
-            s.initFailure = 1;
-            return false;
-        }
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
-            s.initFailure = 1;
-            return false;
-        }
-        s.sdlStarted = true;
-        // SDL falls back to an off-screen driver when there is no display: a window there
-        // would be a run nobody sees.
-        char const* driver = SDL_GetCurrentVideoDriver();
-        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-            std::strcmp(driver, "dummy") == 0) {
-            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
-            SDL_Quit();
-            s.sdlStarted = false;
-            s.initFailure = 1;
-            return false;
-        }
-        std::string error;
-        platform::WindowConfig window;
-        window.scale = options.scale;
-        window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
-        // Mappings for controllers SDL does not know yet, beside the preferences.
-        const std::string mappings =
-            std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
-        if (isRegularFile(mappings)) {
-            SDL_GameControllerAddMappingsFromFile(mappings.c_str());
-        }
-        const u64 clockMs = realClockMs();
-        auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
-        if (!backend) {
-            std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-            if (record != nullptr) {
-                std::fclose(record);
-            }
-            SDL_Quit();
-            s.sdlStarted = false;
-            s.initFailure = 1;
-            return false;
-        }
-        s.headless = nullptr;
-        Device::get().install(recorded(std::move(backend), record, clockMs));
-#endif
+        backend = windowBackend(options, clockMs);
     }
+    if (!backend) {
+        return false;
+    }
+    Device::get().install(recorded(std::move(backend), std::move(record), clockMs));
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {
         std::fprintf(stderr, "blokfal: cannot write the sound log %s\n", options.soundLog.c_str());
