@@ -17,11 +17,12 @@
 // glyph); draws beyond that in a frame are dropped and return false.
 bool C2D_Init(size_t maxObjects);
 void C2D_Fini();
-// Prepares GPU state for 2D drawing; call after C2D_Init.
+// On the device these set up the GPU for 2D drawing, submit the drawing so far (before a
+// switch of target) and size the scene for the target. Here drawing goes straight into the
+// selected target's list and the scene is always the screen's size: the three keep the
+// call order and do nothing. C2D_Fini likewise.
 void C2D_Prepare();
-// Submits pending 2D drawing; call before switching targets.
 void C2D_Flush();
-// Size of the 2D scene for the selected target; tilt swaps width and height.
 void C2D_SceneSize(u32 width, u32 height, bool tilt);
 
 C3D_RenderTarget* C2D_CreateScreenTarget(gfxScreen_t screen, gfx3dSide_t side);
