@@ -186,9 +186,8 @@ TEST(GameplayE2E, ScreenshotOfAGameInProgress) {
     EXPECT_EQ(screen.holdLeft, 90);
     EXPECT_EQ(screen.holdTop, 32);
     ASSERT_TRUE(testsupport::fileExists(png));
-    // Kept for looking at when BLOKFAL_KEEP_SCREENSHOT names a path.
-    if (char const* keep = std::getenv("BLOKFAL_KEEP_SCREENSHOT")) {
-        testsupport::writeFile(keep, readFile(png));
+    if (std::string const kept = testsupport::keptScreenshot("gameplay"); !kept.empty()) {
+        testsupport::writeFile(kept, readFile(png));
     }
 }
 

@@ -109,12 +109,8 @@ std::string spritePng(unsigned type) {
 class GuiScreenshotTest : public testsupport::DeviceTest {
 protected:
     std::string screenshotPath() {
-        char const* dir = std::getenv("BLOKFAL_SCREENSHOT_DIR");
-        if (dir != nullptr && *dir != '\0') {
-            testsupport::makeDirs(dir);
-            return std::string(dir) + "/gui_toolkit.png";
-        }
-        return tmp / "gui_toolkit.png";
+        std::string const kept = testsupport::keptScreenshot("gui_toolkit");
+        return kept.empty() ? tmp / "gui_toolkit.png" : kept;
     }
     testsupport::TempDir tmp;
 };

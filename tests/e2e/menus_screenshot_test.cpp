@@ -187,13 +187,13 @@ class MenuScreenshots : public ::testing::TestWithParam<Shot> {};
 // Each screen, at a few of its pixels.
 TEST_P(MenuScreenshots, ShowsItsColours) {
     Shot const& shot = GetParam();
-    char const* keep = std::getenv("BLOKFAL_SCREENSHOT_DIR");
     TempDir out;
     TempDir sd;
     Script script;
     long frame = shot.script(script);
     ASSERT_GT(frame, 0) << "no finished sprint";
-    std::string png = (keep ? std::string(keep) : out.path()) + "/" + shot.name + ".png";
+    std::string png = testsupport::keptScreenshot(shot.name);
+    png = png.empty() ? out / (shot.name + std::string(".png")) : png;
     Outcome r = run(sd.path(), script, frame + 1, {frame}, {{frame, png}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(screen(r.log(frame)),

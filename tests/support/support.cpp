@@ -192,6 +192,15 @@ std::vector<std::string> captions(std::string const& key) {
     return out;
 }
 
+std::string keptScreenshot(std::string const& name) {
+    char const* dir = std::getenv("BLOKFAL_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') {
+        return {};
+    }
+    makeDirs(dir);
+    return std::string(dir) + "/" + name + ".png";
+}
+
 void DeviceTest::SetUp() {
     host::initForTest(sd.path(), buildRomfs());
 }

@@ -34,6 +34,10 @@ bool fileExists(std::string const& path);
 void makeDirs(std::string const& path);
 std::vector<std::string> splitLines(std::string const& text);
 
+// Where a test keeps a screenshot named `name` ("name.png") for a look: in the folder
+// BLOKFAL_SCREENSHOT_DIR names (made when missing); empty when it is unset.
+std::string keptScreenshot(std::string const& name);
+
 // The romfs folder the build produced (language files, packed sheets).
 std::string buildRomfs();
 std::string sourceDir();
