@@ -1,5 +1,5 @@
-// The host: start-up of the device layer for a run (window or headless), shut-down, and
-// the whole program around the game's entry.
+// The host's set-up: start-up of the device layer for a run (window or headless), and its
+// shut-down.
 #include "platform/host.h"
 
 #include <SDL.h>
@@ -16,7 +16,6 @@
 #include <filesystem>
 
 #include "core/device.h"
-#include "core/files.h"
 #include "core/folders.h"
 #include "headless/headless.h"
 #include "host/hoststate.h"
@@ -111,62 +110,6 @@ std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> b
     }
     return std::make_unique<platform::RecordingBackend>(std::move(backend), record.release(),
                                                         clockMs);
-}
-
-// ---- --verify-replay ----
-
-constexpr size_t MAX_REPLAY_BYTES = 16u << 20;
-
-std::string& verifyFolder() {
-    static std::string* folder = new std::string;
-    return *folder;
-}
-
-void removeVerifyFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(verifyFolder(), ec);
-}
-
-bool readReplayFile(std::string const& path, std::string& bytes) {
-    std::vector<char> read;
-    int const failure = platform::readRegularFile(path, MAX_REPLAY_BYTES, read);
-    if (failure == EFBIG) {
-        std::fprintf(stderr, "blokfal: %s: not a replay: larger than any replay\n", path.c_str());
-        return false;
-    }
-    if (failure != 0) {
-        std::fprintf(stderr, "blokfal: %s: cannot read: %s\n", path.c_str(),
-                     failure == EINVAL ? "not a regular file" : std::strerror(failure));
-        return false;
-    }
-    bytes.assign(read.begin(), read.end());
-    return true;
-}
-
-// Plays the replay with the game on a fresh SD folder of its own, so that the player's
-// folder is never written; the folder goes when the program ends, after the game.
-int verifyMain(Options options, VerifyEntry verify) {
-    std::string bytes;
-    if (verify == nullptr || !readReplayFile(options.verifyReplay, bytes)) {
-        return 2;
-    }
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "blokfal-verify-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "blokfal: cannot make a folder for the check: %s\n",
-                     std::strerror(errno));
-        return 2;
-    }
-    verifyFolder() = pattern;
-    std::atexit(removeVerifyFolder);
-    options.sdmc = pattern;
-    if (!init(options)) {
-        return state().initFailure;
-    }
-    int const status = verify(bytes.data(), bytes.size(), options.verifyReplay.c_str());
-    shutdown();
-    return status;
 }
 
 } // namespace
@@ -350,33 +293,6 @@ void shutdown() {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         s.sdlStarted = false;
     }
-}
-
-int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry verify) {
-    Options options;
-    bool exitNow = false;
-    int status = 0;
-    if (!parseOptions(argc, argv, options, exitNow, status)) {
-        return status; // the problem is on stderr already
-    }
-    if (exitNow) {
-        if (status == 0 && options.showVersion) {
-            std::printf("blokfal %s\n", version);
-        }
-        return status;
-    }
-    if (!options.verifyReplay.empty()) {
-        return verifyMain(options, verify);
-    }
-    if (!init(options)) {
-        return state().initFailure;
-    }
-    status = entry();
-    if (state().headless != nullptr && state().headless->finish() != 0) {
-        status = 2;
-    }
-    shutdown();
-    return status;
 }
 
 } // namespace host
