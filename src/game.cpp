@@ -1,13 +1,10 @@
 // Game: the application object and its screen stack.
 #include "game.h"
 
-#include <new>
-
 #include "platform/c3d.h"
 #include "platform/gfx.h"
 #include "sound.h"
 #include "util/log.h"
-#include "util/startover.h"
 
 namespace {
 
@@ -19,14 +16,8 @@ constexpr unsigned IMAGES_NEEDED = 14;
 } // namespace
 
 Game& Game::get() {
-    static Game instance;
-    // Built anew in place: whatever the old one's screens call while they go finds it.
-    static StartOver startOver;
-    if (startOver.due()) {
-        instance.~Game();
-        new (&instance) Game();
-    }
-    return instance;
+    static SingleOf<Game> single;
+    return single.get();
 }
 
 // config is built first (files, language, record loading), then the graphics.

@@ -1,11 +1,8 @@
 // Textures: the block sprite sheet, the flat block colours and the shared block drawing rule.
 #include "gui/colorstextures.h"
 
-#include <new>
-
 #include "game.h"
 #include "util/log.h"
-#include "util/startover.h"
 
 namespace {
 
@@ -42,13 +39,8 @@ Textures::~Textures() {
 }
 
 Textures& Textures::instance() {
-    static Textures textures;
-    static StartOver startOver;
-    if (startOver.due()) {
-        textures.~Textures();
-        new (&textures) Textures();
-    }
-    return textures;
+    static SingleOf<Textures> single;
+    return single.get();
 }
 
 C2D_Image Textures::get(unsigned type) {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 
 #include "commit.h"
 #include "platform/fs.h"
@@ -23,14 +22,9 @@ std::atomic<void (*)()> fatalWait{nullptr};
 } // namespace
 
 Log& Log::get() {
-    static Log instance;
-    // Started over: the data directory, a fresh file and the banner, as at the first call.
-    static StartOver startOver;
-    if (startOver.due()) {
-        instance.~Log();
-        new (&instance) Log();
-    }
-    return instance;
+    // Built anew after a start-over: the data directory, a fresh file and the banner.
+    static SingleOf<Log> single;
+    return single.get();
 }
 
 Log::Log() {

@@ -1,20 +1,19 @@
-// Starting the single objects over: one count of start-overs, each object's last seen one.
+// The single objects, linked in the order they were made.
 #include "util/startover.h"
 
 namespace {
 
-std::atomic<unsigned> startOvers{0};
+Single* latest = nullptr;
 
 } // namespace
 
-StartOver::StartOver() : seen(startOvers.load()) {}
-
-bool StartOver::due() {
-    unsigned const now = startOvers.load(std::memory_order_relaxed);
-    unsigned was = seen.load(std::memory_order_relaxed);
-    return was != now && seen.compare_exchange_strong(was, now);
+void Single::enlist() {
+    next = latest;
+    latest = this;
 }
 
-void StartOver::all() {
-    startOvers.fetch_add(1);
+void Single::startOverAll() {
+    for (Single* single = latest; single != nullptr; single = single->next) {
+        single->end();
+    }
 }

@@ -24,7 +24,7 @@ namespace {
 // Every test of a program that runs many starts from a fresh process-wide state, as a test
 // run alone does: the game's single objects are built anew on the next test's SD folder.
 class FreshState : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(::testing::TestInfo const&) override { StartOver::all(); }
+    void OnTestEnd(::testing::TestInfo const&) override { Single::startOverAll(); }
 };
 
 bool const freshStateInstalled = [] {
