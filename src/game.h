@@ -7,7 +7,7 @@
 #include "config.h"
 #include "platform/c2d.h"
 #include "state.h"
-#include "util/startover.h"
+#include "util/single.h"
 
 class Game {
 public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/c2d.h"
-#include "util/startover.h"
+#include "util/single.h"
 #include "util/vector2.h"
 
 class Textures {

@@ -9,7 +9,7 @@
 #include "platform/fs.h"
 #include "platform/svc.h"
 #include "util/sds.h"
-#include "util/startover.h"
+#include "util/single.h"
 
 namespace {
 

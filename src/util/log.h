@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
-#include "util/startover.h"
+#include "util/single.h"
 
 class Log {
 public:

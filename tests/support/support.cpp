@@ -5,7 +5,7 @@
 
 #include "blokfal.h"
 #include "platform/testhooks.h"
-#include "util/startover.h"
+#include "util/single.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-// The single objects, linked in the order they were made.
-#include "util/startover.h"
+// Single: the single objects, linked in the order they were made.
+#include "util/single.h"
 
 namespace {
 
