@@ -83,8 +83,8 @@ char const* parseWav(std::vector<unsigned char> const& file, std::vector<s16>& s
 } // namespace
 
 Sound& Sound::get() {
-    static Sound instance;
-    return instance;
+    static SingleOf<Sound> single;
+    return single.get();
 }
 
 Sound::Sound() {

@@ -1,6 +1,6 @@
-// The program's single objects (the log, the game, the block sheet), and starting them over:
-// for in-process tests, each on an SD folder of its own, which must find what a fresh
-// program finds. Nothing in the game itself starts over.
+// The program's single objects (the log, the game, the sound, the block sheet), and starting
+// them over: for in-process tests, each on an SD folder of its own, which must find what a
+// fresh program finds. Nothing in the game itself starts over.
 #pragma once
 
 #include <new>
