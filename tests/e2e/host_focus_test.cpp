@@ -80,7 +80,7 @@ std::string const& recordsFolder() {
     if (dir == nullptr) {
         dir = new testsupport::TempDir;
         int result = 0;
-        std::string const script = gameplay::finishedSprintScript(*dir, result);
+        std::string const script = gameplay::finishedSprintScript(result);
         if (result == 0) {
             return sd;
         }
