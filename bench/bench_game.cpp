@@ -8,7 +8,7 @@
 
 #include "alloc_count.h"
 #include "blokfal.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 #include "bench_game.h"
 #include "config/games.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "states/mainmenu.h"
 #include "states/playing.h"
 #include "states/sprinttimes.h"

@@ -15,7 +15,7 @@
 #include "game.h"
 #include "game/shapes.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "replay/replay.h"
 #include "replay/replays.h"
 #include "states/sprint.h"

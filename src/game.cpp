@@ -16,8 +16,8 @@ constexpr unsigned IMAGES_NEEDED = 14;
 } // namespace
 
 Game& Game::get() {
-    static Game instance;
-    return instance;
+    static SingleOf<Game> single;
+    return single.get();
 }
 
 // config is built first (files, language, record loading), then the graphics.

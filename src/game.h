@@ -7,6 +7,7 @@
 #include "config.h"
 #include "platform/c2d.h"
 #include "state.h"
+#include "util/single.h"
 
 class Game {
 public:
@@ -46,6 +47,7 @@ public:
     Game& operator=(Game const&) = delete;
 
 private:
+    friend class SingleOf<Game>;
     Game();
     ~Game();
     void clearTargets(bool clearTop, bool clearBottom);

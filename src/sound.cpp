@@ -33,8 +33,8 @@ constexpr size_t MAX_FILE_BYTES = 256 * 1024;
 } // namespace
 
 Sound& Sound::get() {
-    static Sound instance;
-    return instance;
+    static SingleOf<Sound> single;
+    return single.get();
 }
 
 Sound::Sound() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ndsp.h"
+#include "util/single.h"
 
 struct PlayEvents;
 
@@ -52,6 +53,7 @@ public:
     Sound& operator=(Sound const&) = delete;
 
 private:
+    friend class SingleOf<Sound>;
     Sound();
     ~Sound();
     void load(Effect effect);

@@ -39,8 +39,8 @@ Textures::~Textures() {
 }
 
 Textures& Textures::instance() {
-    static Textures textures;
-    return textures;
+    static SingleOf<Textures> single;
+    return single.get();
 }
 
 C2D_Image Textures::get(unsigned type) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/c2d.h"
+#include "util/single.h"
 #include "util/vector2.h"
 
 class Textures {
@@ -37,6 +38,7 @@ public:
     Textures& operator=(Textures const&) = delete;
 
 private:
+    friend class SingleOf<Textures>;
     Textures();
     ~Textures();
     static Textures& instance();

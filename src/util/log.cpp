@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/svc.h"
 #include "util/sds.h"
+#include "util/single.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ std::atomic<void (*)()> fatalWait{nullptr};
 } // namespace
 
 Log& Log::get() {
-    static Log instance;
-    return instance;
+    // Built anew after a start-over: the data directory, a fresh file and the banner.
+    static SingleOf<Log> single;
+    return single.get();
 }
 
 Log::Log() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/types.h"
+#include "util/single.h"
 
 class Log {
 public:
@@ -27,6 +28,7 @@ public:
     Log& operator=(Log const&) = delete;
 
 private:
+    friend class SingleOf<Log>;
     Log();
     ~Log();
 

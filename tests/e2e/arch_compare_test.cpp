@@ -15,9 +15,8 @@ using testsupport::TempDir;
 namespace {
 
 TEST(ArchCompare, ASprintAndTheRecordsTableMatchTheNativeBuild) {
-    TempDir plan;
     int result = 0;
-    std::string const finished = gameplay::finishedSprintScript(plan, result);
+    std::string const finished = gameplay::finishedSprintScript(result);
     ASSERT_NE(result, 0) << "no finished sprint";
 
     TempDir here, native;

@@ -11,6 +11,7 @@
 
 #include "e2e/gameplay_plan.h"
 #include "e2e/menus_script.h"
+#include "support/bytes.h"
 #include "support/support.h"
 #include "unit/config_files.h"
 
@@ -19,36 +20,7 @@ using testsupport::TempDir;
 
 namespace {
 
-// The record's time in a records file of one 20-line record: map of three, "time" first.
-double storedTime(std::string const& file) {
-    if (file.size() < 16 || file.compare(0, 8, std::string("\x91\x83\xa4time\xcb", 8)) != 0) {
-        return -1;
-    }
-    uint64_t bits = 0;
-    for (int i = 8; i < 16; ++i) {
-        bits = bits << 8 | static_cast<unsigned char>(file[i]);
-    }
-    double time;
-    std::memcpy(&time, &bits, sizeof time);
-    return time;
-}
-
-class SprintResult : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        planDir = new TempDir;
-        finished = gameplay::finishedSprintScript(*planDir, result);
-    }
-    static void TearDownTestSuite() { delete planDir; }
-
-    static TempDir* planDir;
-    static std::string finished;
-    static int result; // first frame of the result screen
-};
-
-TempDir* SprintResult::planDir = nullptr;
-std::string SprintResult::finished;
-int SprintResult::result = 0;
+using SprintResult = gameplay::FinishedSprint;
 
 TEST_F(SprintResult, ShowsTheTimeAndStoresTheRecord) {
     ASSERT_NE(result, 0) << "no finished sprint";
@@ -60,7 +32,7 @@ TEST_F(SprintResult, ShowsTheTimeAndStoresTheRecord) {
     EXPECT_EQ(screen(r.log(result - 1)), "sprint");
     EXPECT_EQ(screen(r.log(result)), "sprintresults");
 
-    double time = storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp"));
+    double time = testsupport::storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp"), 3);
     ASSERT_GT(time, 0);
     char title[32];
     std::snprintf(title, sizeof title, "Time: %.3fs", time);
@@ -125,7 +97,8 @@ TEST_F(SprintResult, EveryWayOn) {
             }
         }
         // Whatever came next, the record was stored once.
-        EXPECT_GT(storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp")), 0);
+        EXPECT_GT(testsupport::storedTime(testsupport::readFile(sd / "3ds/blokfal/games.mp"), 3),
+                  0);
     }
 }
 
@@ -169,7 +142,8 @@ TEST_F(SprintResult, ASaveThatFailsIsToldOnTheResultAndInTheTable) {
         // The table tells of the records file only.
         EXPECT_EQ(testsupport::shows(r.log(later + 3), "bottom", notice[0]), !c.recordStored);
         EXPECT_NE(r.err.find("Failed to write"), std::string::npos) << r.err;
-        EXPECT_EQ(storedTime(testsupport::readFile(folder + "games.mp")) > 0, c.recordStored);
+        EXPECT_EQ(testsupport::storedTime(testsupport::readFile(folder + "games.mp"), 3) > 0,
+                  c.recordStored);
     }
 }
 

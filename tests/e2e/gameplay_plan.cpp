@@ -371,10 +371,6 @@ bool hasVeil(std::vector<std::string> const& log) {
 
 // ---- the sprint planner ----
 
-void planSprint20(TempDir const& dir, SprintPlan& plan) {
-    planSprint(dir, plan, 20);
-}
-
 void planSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
     plan = SprintPlan{};
     plan.built = goal == 40 ? startSprint40(plan.script) : startSprint20(plan.script);
@@ -421,15 +417,81 @@ void planSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
     plan.lastDrop = plan.script.next() - 2;
 }
 
-std::string finishedSprintScript(TempDir const& dir, int& resultFrame) {
+namespace {
+
+// The figures of a plan, by their names in its file.
+struct Figure {
+    char const* name;
+    int SprintPlan::*value;
+};
+constexpr Figure FIGURES[] = {{"built", &SprintPlan::built},
+                              {"lastDrop", &SprintPlan::lastDrop},
+                              {"pieces", &SprintPlan::pieces},
+                              {"lines", &SprintPlan::lines}};
+
+SprintPlan readPlan(int goal) {
+    std::string const path = planPath(goal);
+    std::vector<std::string> lines;
     SprintPlan plan;
-    resultFrame = 0;
-    planSprint20(dir, plan);
-    if (plan.lines < 20) {
-        return {};
+    int next = 0;
+    int found = 0;
+    for (std::string const& line : testsupport::splitLines(readFile(path))) {
+        if (line.rfind('#', 0) != 0) {
+            lines.push_back(line);
+            continue;
+        }
+        std::istringstream in(line.substr(1));
+        std::string name;
+        int value = 0;
+        if (!(in >> name >> value)) {
+            continue;
+        }
+        if (name == "next") {
+            next = value;
+            ++found;
+        }
+        for (Figure const& figure : FIGURES) {
+            if (name == figure.name) {
+                plan.*figure.value = value;
+                ++found;
+            }
+        }
     }
-    resultFrame = plan.lastDrop + 1;
-    return plan.script.text();
+    if (found != int(std::size(FIGURES)) + 1 || lines.empty() || plan.lines < goal) {
+        ADD_FAILURE() << path << ": no plan of a " << goal << "-line sprint";
+        return SprintPlan{};
+    }
+    plan.script = Script(std::move(lines), next);
+    return plan;
+}
+
+} // namespace
+
+std::string planFile(SprintPlan const& plan) {
+    std::string out =
+        "# A sprint from the main menu as the planner plays it; a test plans it anew\n"
+        "# and compares (its message says how to renew this file).\n";
+    for (Figure const& figure : FIGURES) {
+        out += "# " + std::string(figure.name) + " " + std::to_string(plan.*figure.value) + "\n";
+    }
+    out += "# next " + std::to_string(plan.script.next()) + "\n";
+    return out + plan.script.text();
+}
+
+std::string planPath(int goal) {
+    return testsupport::sourceDir() + "/tests/e2e/plans/sprint" + std::to_string(goal) + ".txt";
+}
+
+SprintPlan const& keptSprint(int goal) {
+    static SprintPlan const twenty = readPlan(20);
+    static SprintPlan const forty = readPlan(40);
+    return goal == 40 ? forty : twenty;
+}
+
+std::string finishedSprintScript(int& resultFrame) {
+    SprintPlan const& plan = keptSprint(20);
+    resultFrame = plan.lines < 20 ? 0 : plan.lastDrop + 1;
+    return resultFrame == 0 ? std::string() : plan.script.text();
 }
 
 } // namespace gameplay

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/support.h"
@@ -20,6 +21,9 @@ using Board = std::array<std::array<char, WIDTH>, HEIGHT>;
 // An input script built frame by frame; the first input goes to frame 2.
 class Script {
 public:
+    Script() = default;
+    // Its lines so far, and the frame the next input goes to.
+    Script(std::vector<std::string> lines, int next) : lines(std::move(lines)), frame(next) {}
     // Holds the buttons for one frame, then nothing for one frame.
     void press(std::string const& buttons);
     // A tap on the bottom screen (touch, lift) and one quiet frame.
@@ -82,17 +86,33 @@ struct SprintPlan {
     int lines = 0;    // lines the plan clears (20 or a little more)
 };
 
-// Plans a 20-line sprint from the main menu, running the binary once per six pieces: each
-// run shows the falling piece and the five previews, which are placed in a model of the
-// board; the next run checks that the board drawn is the model's. Fails the calling test
-// (use ASSERT_NO_FATAL_FAILURE) when they differ.
-void planSprint20(testsupport::TempDir const& dir, SprintPlan& plan);
-// The same for a sprint of 20 or 40 lines, with the wall clock at `clockMs` at the start (it
-// seeds the pieces); the plan is then for runs with that --clock-ms.
+// Plans a sprint of `goal` (20 or 40) lines from the main menu, running the binary once per
+// six pieces: each run shows the falling piece and the five previews, which are placed in a
+// model of the board; the next run checks that the board drawn is the model's. Fails the
+// calling test (use ASSERT_NO_FATAL_FAILURE) when they differ. The wall clock is at `clockMs`
+// at the start (it seeds the pieces): the plan is for runs with that --clock-ms.
 void planSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal, long clockMs = 1000);
 
+// The plan as a file: its figures in comment lines, then the input script.
+std::string planFile(SprintPlan const& plan);
+// Where the plan of a sprint of `goal` lines is kept: tests/e2e/plans/sprint<goal>.txt.
+std::string planPath(int goal);
+// The kept plan of a 20- or 40-line sprint, read once: what planSprint plays, so that the
+// tests that need a finished sprint do not plan it again (one test plans anew and compares).
+// A failure, and a plan of no lines, when the file is missing or malformed.
+SprintPlan const& keptSprint(int goal);
+
 // For other screens' tests: the rules of a finished 20-line sprint up to its last hard drop,
-// and the first frame that shows the sprint result screen (0 when planning failed).
-std::string finishedSprintScript(testsupport::TempDir const& dir, int& resultFrame);
+// and the first frame that shows the sprint result screen (0 without a kept plan).
+std::string finishedSprintScript(int& resultFrame);
+
+// Tests of what follows a finished 20-line sprint.
+class FinishedSprint : public ::testing::Test {
+protected:
+    FinishedSprint() : finished(finishedSprintScript(result)) {}
+
+    int result = 0; // first frame of the result screen
+    std::string finished;
+};
 
 } // namespace gameplay

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gameplay_plan.h"
+#include "support/bytes.h"
 #include "support/support.h"
 
 using testsupport::readFile;
@@ -27,26 +28,6 @@ using testsupport::TempDir;
 namespace {
 
 using namespace gameplay;
-
-std::string hex(std::string const& bytes) {
-    std::string out;
-    char buf[4];
-    for (unsigned char b : bytes) {
-        std::snprintf(buf, sizeof buf, "%02x ", b);
-        out += buf;
-    }
-    return out;
-}
-
-double bigEndianDouble(std::string const& bytes, size_t at) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
-        bits = bits << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // ---- the tests ----
 
@@ -101,10 +82,28 @@ TEST(GameplayE2E, SameScriptGivesTheSameDrawLogs) {
     }
 }
 
+// The kept plans are what the planner plays today: planned anew, they match to the byte.
+TEST(SprintPlans, TheKeptPlansAreWhatThePlannerPlays) {
+    for (int goal : {20, 40}) {
+        SCOPED_TRACE(std::to_string(goal) + " lines");
+        TempDir dir;
+        SprintPlan plan;
+        ASSERT_NO_FATAL_FAILURE(planSprint(dir, plan, goal));
+        std::string const planned = planFile(plan);
+        if (planned != readFile(planPath(goal))) {
+            std::string const fresh =
+                std::string(BLOKFAL_BUILD_DIR) + "/sprint" + std::to_string(goal) + ".txt";
+            testsupport::writeFile(fresh, planned);
+            ADD_FAILURE() << planPath(goal) << " is not what the planner plays now; if the "
+                          << "game's rules changed on purpose, copy " << fresh << " over it";
+        }
+    }
+}
+
 TEST(GameplayE2E, TwentyLineSprintStoresItsRecord) {
     TempDir dir;
-    SprintPlan plan;
-    ASSERT_NO_FATAL_FAILURE(planSprint20(dir, plan));
+    SprintPlan const& plan = keptSprint(20);
+    ASSERT_GE(plan.lines, 20);
     Script script = plan.script;
     int const built = plan.built;
     int const lastDrop = plan.lastDrop;
@@ -138,17 +137,19 @@ TEST(GameplayE2E, TwentyLineSprintStoresItsRecord) {
 
     // One record of three entries (lines 20 is left out): time, date, pps.
     std::string const bytes = readFile(dir / "sdmc/3ds/blokfal/games.mp");
-    ASSERT_EQ(bytes.size(), 1u + 1 + 5 + 9 + 5 + 1 + 4 + 9) << hex(bytes);
-    EXPECT_EQ(bytes.substr(0, 8), std::string("\x91\x83\xa4time\xcb", 8)) << hex(bytes);
+    ASSERT_EQ(bytes.size(), 1u + 1 + 5 + 9 + 5 + 1 + 4 + 9) << testsupport::hexDump(bytes);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x91\x83\xa4time\xcb", 8))
+        << testsupport::hexDump(bytes);
     // fixstr "date", then the date from the virtual clock: the run's 1000 ms plus the
     // frames ended before the finishing one, in whole seconds (a positive fixint).
     uint64_t const ticks = uint64_t(lastDrop) * 268111856 / 60;
     uint64_t const date = (1000 + ticks * 1000 / 268111856) / 1000;
-    EXPECT_EQ(bytes.substr(16, 5), std::string("\xa4\x64\x61\x74\x65", 5)) << hex(bytes);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[21]), date) << hex(bytes);
-    EXPECT_EQ(bytes.substr(22, 5), std::string("\xa3pps\xcb", 5)) << hex(bytes);
-    double const time = bigEndianDouble(bytes, 8);
-    double const pps = bigEndianDouble(bytes, 27);
+    EXPECT_EQ(bytes.substr(16, 5), std::string("\xa4\x64\x61\x74\x65", 5))
+        << testsupport::hexDump(bytes);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[21]), date) << testsupport::hexDump(bytes);
+    EXPECT_EQ(bytes.substr(22, 5), std::string("\xa3pps\xcb", 5)) << testsupport::hexDump(bytes);
+    double const time = testsupport::bigEndianDouble(bytes, 8);
+    double const pps = testsupport::bigEndianDouble(bytes, 27);
     EXPECT_NEAR(time, runningFrames / 60.0, 1e-6) << runningFrames << " running frames";
     EXPECT_NEAR(pps, pieces / time, 1e-9);
 }
@@ -185,9 +186,8 @@ TEST(GameplayE2E, ScreenshotOfAGameInProgress) {
     EXPECT_EQ(screen.holdLeft, 90);
     EXPECT_EQ(screen.holdTop, 32);
     ASSERT_TRUE(testsupport::fileExists(png));
-    // Kept for looking at when BLOKFAL_KEEP_SCREENSHOT names a path.
-    if (char const* keep = std::getenv("BLOKFAL_KEEP_SCREENSHOT")) {
-        testsupport::writeFile(keep, readFile(png));
+    if (std::string const kept = testsupport::keptScreenshot("gameplay"); !kept.empty()) {
+        testsupport::writeFile(kept, readFile(png));
     }
 }
 

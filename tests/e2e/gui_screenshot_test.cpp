@@ -18,7 +18,7 @@
 #include "gui/gui.h"
 #include "gui/panel.h"
 #include "gui/text.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "state.h"
 #include "support/picture.h"
 #include "support/support.h"
@@ -109,12 +109,8 @@ std::string spritePng(unsigned type) {
 class GuiScreenshotTest : public testsupport::DeviceTest {
 protected:
     std::string screenshotPath() {
-        char const* dir = std::getenv("BLOKFAL_SCREENSHOT_DIR");
-        if (dir != nullptr && *dir != '\0') {
-            testsupport::makeDirs(dir);
-            return std::string(dir) + "/gui_toolkit.png";
-        }
-        return tmp / "gui_toolkit.png";
+        std::string const kept = testsupport::keptScreenshot("gui_toolkit");
+        return kept.empty() ? tmp / "gui_toolkit.png" : kept;
     }
     testsupport::TempDir tmp;
 };

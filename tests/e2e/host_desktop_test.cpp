@@ -232,10 +232,8 @@ protected:
         return then([this, &into, name] {
             into.pixels = server->grab(into.w, into.h);
             ASSERT_FALSE(into.pixels.empty());
-            // Kept for a look when BLOKFAL_TEST_SHOTS names a folder.
-            if (const char* keep = std::getenv("BLOKFAL_TEST_SHOTS")) {
-                testsupport::savePng(std::string(keep) + "/" + name + ".png", into.pixels, into.w,
-                                     into.h);
+            if (std::string const kept = testsupport::keptScreenshot(name); !kept.empty()) {
+                testsupport::savePng(kept, into.pixels, into.w, into.h);
             }
         });
     }

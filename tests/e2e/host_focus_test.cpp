@@ -80,7 +80,7 @@ std::string const& recordsFolder() {
     if (dir == nullptr) {
         dir = new testsupport::TempDir;
         int result = 0;
-        std::string const script = gameplay::finishedSprintScript(*dir, result);
+        std::string const script = gameplay::finishedSprintScript(result);
         if (result == 0) {
             return sd;
         }
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Window, ButtonsWindow, ::testing::Values(Device::KEYBOA
 
 // The button glyphs drawn as the device last used: the keyboard's keycaps from the start,
 // a controller's buttons once one is used, the keycaps again after a key; the game's draw
-// lists stay the same. Pictures go to BLOKFAL_TEST_SHOTS when it names a folder.
+// lists stay the same. Pictures are kept in BLOKFAL_SCREENSHOT_DIR when it is set.
 class PromptsWindow : public ButtonsRun {
 protected:
     struct Shot {
@@ -394,9 +394,9 @@ protected:
                 }
             }
             into.log = host::lastFrameLog();
-            if (char const* keep = std::getenv("BLOKFAL_TEST_SHOTS")) {
-                testsupport::savePng(std::string(keep) + "/" + name + ".png", into.pixels,
-                                     into.width, into.height);
+            std::string const keep = testsupport::keptScreenshot(name);
+            if (!keep.empty()) {
+                testsupport::savePng(keep, into.pixels, into.width, into.height);
             }
         });
     }

@@ -1,5 +1,6 @@
 // The host's command line through the real binary: errors, --help, --version.
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ TEST(HostOptions, BadOptionsStopWithStatusTwoAndOneLine) {
         {"verify with an input script",
          {"--headless", "--verify-replay", "r.mp", "--input", "x.txt"},
          "--verify-replay"},
+        {"verify with a folder for the SD card",
+         {"--headless", "--verify-replay", "r.mp", "--sdmc", "/tmp"},
+         "--sdmc"},
+        {"verify with frames",
+         {"--headless", "--verify-replay", "r.mp", "--frames", "3"},
+         "--frames"},
+        {"verify with a screenshot",
+         {"--headless", "--verify-replay", "r.mp", "--screenshot", "1:a.png"},
+         "--screenshot"},
+        {"verify with a clock",
+         {"--headless", "--clock-ms", "5", "--verify-replay", "r.mp"},
+         "--clock-ms"},
+        {"verify with a recording",
+         {"--headless", "--verify-replay", "r.mp", "--record-input", "in.txt"},
+         "--record-input"},
+        {"version with more", {"--version", "--headless"}, "--version"},
+        {"version with a word", {"--version", "now"}, "--version"},
+        {"help with more", {"--headless", "--help"}, "--help"},
+        {"version with a value", {"--version=2"}, "--version"},
         {"record without file", {"--headless", "--record-input"}, "--record-input"},
         {"record into a missing folder",
          {"--headless", "--record-input", "/nonexistent/in.txt"},
@@ -137,6 +157,46 @@ TEST(HostOptions, HelpListsTheOptionsAndTheKeyboardMap) {
           R"(Tab\s+SELECT)", R"(I J K L\s+move the pointer)", R"(\bU\s+tap)", R"(F11\s+fullscreen)",
           R"(Q / W\s+ZL / ZR)", R"(A / S\s+L / R)", R"(\bM\s+mute)"}) {
         EXPECT_TRUE(std::regex_search(r.out, std::regex(mapping))) << mapping;
+    }
+}
+
+// The README's section on the options shows the help's usage as it is, names every option
+// the help lists, and no other.
+TEST(HostOptions, TheReadmeListsTheOptionsOfTheHelp) {
+    testsupport::RunResult const help = runBlokfal({"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::string const readme = testsupport::readFile(testsupport::sourceDir() + "/README.md");
+    size_t const start = readme.find("## Host options\n");
+    ASSERT_NE(start, std::string::npos);
+    std::string const section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+
+    std::string usage;
+    std::vector<std::string> synopses;
+    std::set<std::string> names;
+    bool inUsage = false;
+    bool inOptions = false;
+    for (std::string const& line : testsupport::splitLines(help.out)) {
+        inUsage = line == "Usage:" || (inUsage && !line.empty());
+        inOptions = line == "Options:" || (inOptions && !line.empty());
+        if (inUsage && line != "Usage:") {
+            usage += line.substr(2) + "\n";
+        }
+        if (inOptions && line.starts_with("  --")) {
+            std::string const synopsis = line.substr(2, line.find("  ", 2) - 2);
+            synopses.push_back(synopsis);
+            names.insert(synopsis.substr(0, synopsis.find(' ')));
+        }
+    }
+    ASSERT_FALSE(synopses.empty()) << help.out;
+    EXPECT_NE(section.find("```\n" + usage + "```\n"), std::string::npos)
+        << "the README's usage is not the help's:\n"
+        << usage;
+    for (std::string const& synopsis : synopses) {
+        EXPECT_NE(section.find(synopsis), std::string::npos) << synopsis;
+    }
+    std::regex const option("--[a-z][a-z-]*");
+    for (std::sregex_iterator it(section.begin(), section.end(), option), end; it != end; ++it) {
+        EXPECT_TRUE(names.count(it->str())) << it->str() << " is not an option";
     }
 }
 

@@ -23,54 +23,15 @@
 #include "e2e/gameplay_plan.h"
 #include "support/logfile.h"
 #include "support/picture.h"
+#include "support/process.h"
 #include "support/support.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Starts a program with the given environment and its stderr into errPath; other open
-// descriptors are inherited.
-pid_t spawn(std::vector<std::string> const& args, std::vector<std::string> const& env,
-            std::string const& errPath = "/dev/null") {
-    std::vector<char*> argv, envp;
-    std::vector<std::string> a = args, e = env;
-    for (std::string& s : a) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    for (std::string& s : e) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Exit status, or -1 if the process did not end within `limit`.
-int waitFor(pid_t pid, std::chrono::milliseconds limit) {
-    auto const end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-}
+using testsupport::spawn;
+using testsupport::waitFor;
 
 class HostWindow : public ::testing::Test {
 protected:
@@ -80,10 +41,8 @@ protected:
         }
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        std::vector<std::string> env(environ, environ + countEnv());
-        xvfb = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "1024x1024x24", "-nolisten", "tcp"},
-                     env);
+        xvfb = spawn({.command = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                  "0", "1024x1024x24", "-nolisten", "tcp"}});
         close(fds[1]);
         ASSERT_GT(xvfb, 0);
         pollfd p{fds[0], POLLIN, 0};
@@ -96,44 +55,23 @@ protected:
         display = std::string(":") + std::to_string(std::atoi(buf));
         ASSERT_NE(buf[0], '\0') << "Xvfb did not report a display";
     }
-    void TearDown() override {
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            if (waitFor(xvfb, 5000ms) < 0) {
-                kill(xvfb, SIGKILL);
-                waitpid(xvfb, nullptr, 0);
-            }
-        }
-    }
-    static size_t countEnv() {
-        size_t n = 0;
-        while (environ[n] != nullptr) {
-            ++n;
-        }
-        return n;
-    }
+    void TearDown() override { testsupport::stop(xvfb); }
     // Options after the usual ones win over them.
     pid_t startGame(std::vector<std::string> const& extraArgs = {},
                     std::vector<std::string> const& extraEnv = {}) {
-        std::vector<std::string> env = extraEnv;
-        for (size_t i = 0; environ[i] != nullptr; ++i) {
-            std::string v = environ[i];
-            if (!v.starts_with("DISPLAY=") && !v.starts_with("SDL_VIDEODRIVER=")) {
-                env.push_back(v);
-            }
-        }
-        env.push_back("DISPLAY=" + display);
+        std::vector<std::string> env = {"SDL_VIDEODRIVER", "DISPLAY=" + display};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<std::string> command = testsupport::blokfalCommand();
         command.insert(command.end(),
                        {"--sdmc", sd.path(), "--romfs", testsupport::buildRomfs(), "--scale", "1"});
         command.insert(command.end(), extraArgs.begin(), extraArgs.end());
-        return spawn(command, env, err.path() + "/stderr");
+        return spawn({.command = command, .env = env, .err = err.path() + "/stderr"});
     }
     // Runs an X client on the private display and waits for it; false when it failed.
     bool x11(std::string const& program, std::vector<std::string> const& args) {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_t pid = spawn(argv, {"DISPLAY=" + display});
+        pid_t pid = spawn({.command = argv, .env = {"DISPLAY=" + display}});
         return pid > 0 && waitFor(pid, 10000ms) == 0;
     }
     bool xdotool(std::vector<std::string> const& args) { return x11("/usr/bin/xdotool", args); }

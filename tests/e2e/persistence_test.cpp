@@ -16,7 +16,7 @@
 
 #include "config/games.h"
 #include "config/mpack.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/drawlog.h"
 #include "support/support.h"
 #include "unit/config_files.h"

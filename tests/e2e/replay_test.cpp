@@ -25,48 +25,16 @@
 #include "e2e/gameplay_plan.h"
 #include "e2e/menus_script.h"
 #include "replay/replay.h"
+#include "support/bytes.h"
 #include "support/support.h"
 
+using testsupport::hex;
 using testsupport::readFile;
 using testsupport::runBlokfal;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
 namespace {
-
-std::string hex(char const* text) {
-    std::string bytes;
-    int high = -1;
-    for (char const* c = text; *c != '\0'; ++c) {
-        int const digit = *c >= '0' && *c <= '9'   ? *c - '0'
-                          : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
-                                                   : -1;
-        if (digit < 0) {
-            continue;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(char(high << 4 | digit));
-            high = -1;
-        }
-    }
-    return bytes;
-}
-
-// The record of a records file holding one 40-line sprint: map of four, "time" first.
-double storedTime(std::string const& file) {
-    if (file.size() < 16 || file.compare(0, 8, std::string("\x91\x84\xa4time\xcb", 8)) != 0) {
-        return -1;
-    }
-    uint64_t bits = 0;
-    for (int i = 8; i < 16; ++i) {
-        bits = bits << 8 | static_cast<unsigned char>(file[i]);
-    }
-    double time;
-    std::memcpy(&time, &bits, sizeof time);
-    return time;
-}
 
 // Every file below a folder with its bytes.
 std::map<std::string, std::string> snapshot(std::string const& folder) {
@@ -112,9 +80,7 @@ std::string reencoded(std::string const& bytes, void (*change)(Replay&)) {
 class SprintReplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir = new TempDir;
-        plan = new gameplay::SprintPlan;
-        gameplay::planSprint(*dir, *plan, 40);
+        plan = &gameplay::keptSprint(40);
         if (plan->lines < 40) {
             return;
         }
@@ -130,8 +96,6 @@ protected:
     static void TearDownTestSuite() {
         delete played;
         delete original;
-        delete plan;
-        delete dir;
     }
     void SetUp() override {
         ASSERT_NE(result, 0) << "no finished sprint";
@@ -151,21 +115,19 @@ protected:
     }
     static std::string replayPath() { return replayFolder() + "/" + replayFiles().at(0); }
 
-    static TempDir* dir;
-    static gameplay::SprintPlan* plan;
+    static gameplay::SprintPlan const* plan;
     static int result; // first frame of the result screen
     static TempDir* original;
     static gameplay::Played* played;
 };
 
-TempDir* SprintReplay::dir = nullptr;
-gameplay::SprintPlan* SprintReplay::plan = nullptr;
+gameplay::SprintPlan const* SprintReplay::plan = nullptr;
 int SprintReplay::result = 0;
 TempDir* SprintReplay::original = nullptr;
 gameplay::Played* SprintReplay::played = nullptr;
 
 TEST_F(SprintReplay, TheRecordHasAReplayThatVerifiesToTheBit) {
-    double const time = storedTime(readFile(sd() + "/3ds/blokfal/games.mp"));
+    double const time = testsupport::storedTime(readFile(sd() + "/3ds/blokfal/games.mp"), 4);
     ASSERT_GT(time, 0);
     std::vector<std::string> const names = replayFiles();
     ASSERT_EQ(names.size(), 1u);
@@ -174,17 +136,14 @@ TEST_F(SprintReplay, TheRecordHasAReplayThatVerifiesToTheBit) {
     uint64_t const ms = 1000 + uint64_t(result - 1) * 268111856u / 60 * 1000 / 268111856u;
     EXPECT_EQ(names[0], std::to_string(ms / 1000) + "-40.mp");
 
-    TempDir elsewhere;
-    std::string const untouched = elsewhere / "sd";
     std::map<std::string, std::string> const before = snapshot(sd());
-    RunResult r = verify(replayPath(), {"--sdmc", untouched});
+    RunResult r = verify(replayPath());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     char expected[96];
     std::snprintf(expected, sizeof expected, "time %.17g s, pieces %d, pps ", time, plan->pieces);
     EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out << "\nexpected " << expected;
     EXPECT_NE(r.out.find("matches the record"), std::string::npos) << r.out;
-    // A check writes nowhere: not the folder it is given, not the one the file is in.
-    EXPECT_FALSE(testsupport::fileExists(untouched));
+    // A check writes nowhere, not even into the folder the file is in (and takes no --sdmc).
     EXPECT_EQ(snapshot(sd()), before);
 }
 

@@ -19,22 +19,7 @@ using testsupport::TempDir;
 
 namespace {
 
-class Reproducible : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        planDir = new TempDir;
-        finished = gameplay::finishedSprintScript(*planDir, result);
-    }
-    static void TearDownTestSuite() { delete planDir; }
-
-    static TempDir* planDir;
-    static std::string finished;
-    static int result; // first frame of the result screen
-};
-
-TempDir* Reproducible::planDir = nullptr;
-std::string Reproducible::finished;
-int Reproducible::result = 0;
+using Reproducible = gameplay::FinishedSprint;
 
 bool infoShows(std::vector<std::string> const& log, std::string const& part) {
     for (std::string const& text : testsupport::strings(log, "bottom")) {

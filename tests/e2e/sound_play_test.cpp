@@ -52,9 +52,8 @@ int linesShown(std::vector<std::string> const& log) {
 }
 
 TEST(SoundPlay, APlannedSprintSoundsEveryLockClearAndTheFinish) {
-    TempDir plan;
-    gameplay::SprintPlan sprint;
-    ASSERT_NO_FATAL_FAILURE(gameplay::planSprint20(plan, sprint));
+    gameplay::SprintPlan const& sprint = gameplay::keptSprint(20);
+    ASSERT_GE(sprint.lines, 20);
     int const frames = sprint.lastDrop + 3;
 
     // First run: the sounds alone.

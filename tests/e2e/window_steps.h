@@ -14,6 +14,7 @@
 #include "menus_script.h"
 #include "platform/hid.h"
 #include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 #include "support/xserver.h"
 

@@ -12,7 +12,7 @@
 
 #include "config/l10n.h"
 #include "fuzz_support.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "util/sds.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/testhooks.h"
 
 void setUpDevice() {
     char folder[] = "/tmp/blokfal-fuzz-XXXXXX";

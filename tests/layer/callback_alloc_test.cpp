@@ -99,8 +99,8 @@ TEST(AudioCallback, AllocatesNothingWhileMixing) {
     }
     counting = false;
     EXPECT_EQ(allocations, 0);
-    EXPECT_TRUE(ndspWaveBufDone(bufC)); // buffers did end inside the callback
-    EXPECT_TRUE(ndspWaveBufDone(bufA));
+    EXPECT_TRUE(platform::waveBufDone(bufC)); // buffers did end inside the callback
+    EXPECT_TRUE(platform::waveBufDone(bufA));
 }
 
 } // namespace

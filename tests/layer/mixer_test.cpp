@@ -47,7 +47,7 @@ TEST(Mixer, PlaysABufferToItsEndAtTheOutputRate) {
     for (int i = 300; i < 400; ++i) {
         ASSERT_EQ(out[size_t(i)], 0) << i;
     }
-    EXPECT_TRUE(ndspWaveBufDone(w.buf));
+    EXPECT_TRUE(platform::waveBufDone(w.buf));
     EXPECT_FALSE(mixer.playing(0));
 }
 
@@ -71,8 +71,8 @@ TEST(Mixer, QueuedBuffersFollowEachOtherAndSlowerRatesLastLonger) {
         EXPECT_NEAR(out[size_t(c.lastsFor / 2)], 1000, 2);
         EXPECT_NEAR(out[size_t(c.lastsFor + c.lastsFor / 2)], -1000, 2);
         EXPECT_EQ(out[size_t(2 * c.lastsFor + 5)], 0);
-        EXPECT_TRUE(ndspWaveBufDone(a.buf));
-        EXPECT_TRUE(ndspWaveBufDone(b.buf));
+        EXPECT_TRUE(platform::waveBufDone(a.buf));
+        EXPECT_TRUE(platform::waveBufDone(b.buf));
     }
 }
 
@@ -112,7 +112,7 @@ TEST(Mixer, AClearedSoundFadesOutWithoutAJump) {
     mixer.add(0, &loud.buf);
     std::vector<s16> out = run(mixer, 100);
     mixer.clear(0);
-    EXPECT_TRUE(ndspWaveBufDone(loud.buf));
+    EXPECT_TRUE(platform::waveBufDone(loud.buf));
     EXPECT_FALSE(mixer.playing(0));
     const std::vector<s16> after = run(mixer, Mixer::FADE + 10);
     out.insert(out.end(), after.begin(), after.end());
@@ -134,7 +134,7 @@ TEST(Mixer, AResetIsSilentAtOnceAndRestoresTheSettings) {
     mixer.add(2, &w.buf);
     run(mixer, 10);
     mixer.reset(2);
-    EXPECT_TRUE(ndspWaveBufDone(w.buf));
+    EXPECT_TRUE(platform::waveBufDone(w.buf));
     EXPECT_EQ(run(mixer, 10)[0], 0);
     mixer.add(2, &w.buf);
     // Back to 22050 Hz at volume 1: the level is the buffer's own.
@@ -150,7 +150,7 @@ TEST(Mixer, BadCallsChangeNothing) {
     EXPECT_EQ(w.buf.status.load(), NDSP_WBUF_FREE);
     // An empty buffer is over before it starts.
     EXPECT_FALSE(mixer.add(0, &empty.buf));
-    EXPECT_TRUE(ndspWaveBufDone(empty.buf));
+    EXPECT_TRUE(platform::waveBufDone(empty.buf));
     EXPECT_FALSE(mixer.playing(0));
     // A buffer already queued is not queued twice, here or elsewhere.
     ASSERT_TRUE(mixer.add(0, &w.buf));
@@ -188,7 +188,7 @@ TEST(Mixer, WithoutAnOutputTheChannelsStillMoveOn) {
     EXPECT_TRUE(mixer.playing(0));
     mixer.mix(nullptr, 2, 48000);
     EXPECT_FALSE(mixer.playing(0));
-    EXPECT_TRUE(ndspWaveBufDone(w.buf));
+    EXPECT_TRUE(platform::waveBufDone(w.buf));
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // Shared test helpers: temporary folders, files, and runs of the real binary.
 #include "support/support.h"
 
-#include "blokfal.h"
-#include "platform/host.h"
+#include "support/process.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "blokfal.h"
+#include "platform/testhooks.h"
+#include "util/single.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <rapidjson/document.h>
@@ -16,11 +16,23 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
-
-extern char** environ;
 
 namespace testsupport {
+
+namespace {
+
+// Every test of a program that runs many starts from a fresh process-wide state, as a test
+// run alone does: the game's single objects are built anew on the next test's SD folder.
+class FreshState : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(::testing::TestInfo const&) override { Single::startOverAll(); }
+};
+
+bool const freshStateInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
+    return true;
+}();
+
+} // namespace
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "blokfal-test-XXXXXX").string();
@@ -42,9 +54,16 @@ std::string TempDir::operator/(std::string const& relative) const {
 
 std::string readFile(std::string const& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= MAX_READ && in.read(chunk, sizeof chunk).gcount() > 0) {
+        bytes.append(chunk, size_t(in.gcount()));
+    }
+    if (bytes.size() > MAX_READ) {
+        ADD_FAILURE() << path << " is larger than any file a test reads (a device or a pipe?)";
+        bytes.clear();
+    }
+    return bytes;
 }
 
 void writeFile(std::string const& path, std::string const& bytes) {
@@ -105,59 +124,15 @@ RunResult runProgram(std::vector<std::string> const& command, std::vector<std::s
                      std::string const& cwd) {
     RunResult result;
     TempDir io;
-    std::string outPath = io / "stdout";
-    std::string errPath = io / "stderr";
-
-    std::vector<std::string> argvStore = command;
-    std::vector<char*> argv;
-    for (std::string& a : argvStore) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore = env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string v = *e;
-        const std::string name = v.substr(0, v.find('=') + 1);
-        bool replaced = false;
-        for (std::string const& added : env) {
-            replaced = replaced || added.starts_with(name);
-        }
-        if (!replaced) {
-            envStore.push_back(v);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStore) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (!cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    }
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "could not start " << argv[0];
+    pid_t const pid = spawn(
+        {.command = command, .env = env, .cwd = cwd, .out = io / "stdout", .err = io / "stderr"});
+    if (pid < 0) {
+        ADD_FAILURE() << "could not start " << (command.empty() ? "nothing" : command[0]);
         return result;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.status = 128 + WTERMSIG(status);
-    }
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.status = waitFor(pid);
+    result.out = readFile(io / "stdout");
+    result.err = readFile(io / "stderr");
     return result;
 }
 
@@ -215,6 +190,15 @@ std::vector<std::string> captions(std::string const& key) {
         }
     }
     return out;
+}
+
+std::string keptScreenshot(std::string const& name) {
+    char const* dir = std::getenv("BLOKFAL_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0') {
+        return {};
+    }
+    makeDirs(dir);
+    return std::string(dir) + "/" + name + ".png";
 }
 
 void DeviceTest::SetUp() {

@@ -23,12 +23,20 @@ private:
     std::string dir;
 };
 
+// The most readFile reads.
+constexpr size_t MAX_READ = 64u << 20;
+// The bytes of a file (empty when it cannot be read); a failure, and nothing, when there
+// are more than MAX_READ (a device, a pipe).
 std::string readFile(std::string const& path);
 void writeFile(std::string const& path, std::string const& bytes);
 bool fileExists(std::string const& path);
 // Creates every missing directory of `path`.
 void makeDirs(std::string const& path);
 std::vector<std::string> splitLines(std::string const& text);
+
+// Where a test keeps a screenshot named `name` ("name.png") for a look: in the folder
+// BLOKFAL_SCREENSHOT_DIR names (made when missing); empty when it is unset.
+std::string keptScreenshot(std::string const& name);
 
 // The romfs folder the build produced (language files, packed sheets).
 std::string buildRomfs();

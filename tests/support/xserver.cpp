@@ -2,61 +2,23 @@
 // its screen read with XGetImage.
 #include "support/xserver.h"
 
+#include "support/process.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-extern char** environ;
-
 namespace testsupport {
 
 namespace {
-
-pid_t spawnQuiet(std::vector<std::string> args, char** envp) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) {
-        return;
-    }
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 // True once a window manager has announced itself on the root window.
 bool managed(std::string const& display) {
@@ -99,10 +61,9 @@ XServer::XServer(int width, int height, bool windowManager) {
     // The window manager needs a core font: the server's own "fixed". Without -noreset the
     // server starts over whenever its last client leaves, which takes long enough for the
     // window manager's connection to fail.
-    pid = spawnQuiet({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                      "tcp", "-fp", "built-ins", "-noreset"},
-                     environ);
+    pid = spawn({.command = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             std::to_string(width) + "x" + std::to_string(height) + "x24",
+                             "-nolisten", "tcp", "-fp", "built-ins", "-noreset"}});
     close(fds[1]);
     char buf[16] = {};
     pollfd p{fds[0], POLLIN, 0};
@@ -117,13 +78,7 @@ XServer::XServer(int width, int height, bool windowManager) {
     }
     const std::string display = std::string(":") + std::to_string(std::atoi(buf));
     if (windowManager) {
-        std::vector<std::string> env = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        wm = spawnQuiet({"/usr/bin/evilwm", "-fn", "fixed"}, envp.data());
+        wm = spawn({.command = {"/usr/bin/evilwm", "-fn", "fixed"}, .env = {"DISPLAY=" + display}});
         bool up = false;
         for (int i = 0; i < 3000 && wm > 0 && !up; ++i) {
             up = managed(display);

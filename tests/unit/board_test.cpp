@@ -10,7 +10,7 @@
 #include "game.h"
 #include "game/board.h"
 #include "platform/c3d.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

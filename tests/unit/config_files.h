@@ -7,32 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/logfile.h"
 #include "support/support.h"
 
 namespace savefiles {
 
-// "85 a3 64" -> those bytes; spaces are ignored.
-inline std::string hex(std::string_view text) {
-    std::string bytes;
-    int high = -1;
-    for (char c : text) {
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : -1;
-        if (digit < 0) {
-            continue;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.push_back(char(high << 4 | digit));
-            high = -1;
-        }
-    }
-    return bytes;
-}
+using testsupport::hex;
 
 // A fixstr (under 32 bytes): its length byte, then the bytes.
 inline std::string str(std::string_view text) {

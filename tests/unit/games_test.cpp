@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,8 @@
 
 #include "config/games.h"
 #include "config/mpack.h"
-#include "platform/host.h"
+#include "config/savelock.h"
+#include "platform/testhooks.h"
 #include "platform/thread.h"
 #include "support/support.h"
 #include "unit/config_files.h"
@@ -420,9 +422,26 @@ TEST_F(GamesFile, ASecondSaveWaitsOnlyForARunningSaver) {
     EXPECT_EQ(count(from, "Waiting for previous save thread to finish..."), 0u);
 
     from = logLength();
-    games.save(); // writes megabytes: still running when the next one starts
+    // The lock file is held until the second save says it waits, so the first saver (waiting
+    // for the lock) is surely still running when the second is asked for.
+    std::atomic<int> lockState{0}; // 1 held, 2 not to be had
+    std::thread holder([&] {
+        SaveLock other(SaveLock::NOT);
+        lockState = other.held() ? 1 : 2;
+        auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (other.held() && std::chrono::steady_clock::now() < giveUp &&
+               count(from, "Waiting for previous save thread to finish...") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    while (lockState == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(lockState, 1);
+    games.save();
     games.save();
     games.waitForSave();
+    holder.join();
     EXPECT_EQ(count(from, "Waiting for previous save thread to finish..."), 1u);
     EXPECT_EQ(count(from, "Saved games"), 2u);
 }

@@ -9,7 +9,7 @@
 #include "game.h"
 #include "platform/c3d.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 
 namespace guitest {
 

@@ -17,7 +17,7 @@
 
 #include "config/l10n.h"
 #include "platform/c2d.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/logfile.h"
 #include "support/support.h"
 
@@ -758,7 +758,7 @@ TEST_F(L10nShipped, EveryCharacterHasAGlyphInTheSystemFont) {
             }
             for (uint32_t cp : codepoints) {
                 if (cp != '\n') {
-                    EXPECT_TRUE(C2D_FontHasGlyph(cp))
+                    EXPECT_TRUE(host::fontHasGlyph(cp))
                         << code << ": " << key << " has U+" << std::hex << std::uppercase << cp;
                 }
             }

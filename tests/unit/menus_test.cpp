@@ -10,7 +10,7 @@
 #include "commit.h"
 #include "game.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "states/mainmenu.h"
 #include "states/paused.h"
 #include "states/playing.h"

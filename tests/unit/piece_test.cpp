@@ -15,7 +15,7 @@
 #include "game/shapes.h"
 #include "platform/c3d.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

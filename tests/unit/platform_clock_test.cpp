@@ -5,9 +5,9 @@
 
 #include "platform/c3d.h"
 #include "platform/hid.h"
-#include "platform/host.h"
 #include "platform/os.h"
 #include "platform/svc.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

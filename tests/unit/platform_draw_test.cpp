@@ -7,6 +7,7 @@
 #include "platform/c2d.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(PlatformDraw, AfterShutdownDrawingIsANoOpAndFilesStillWork) {
     C3D_FrameEnd(0);
     EXPECT_EQ(host::framesEnded(), 0);
 
-    FILE* f = devFopen("sdmc:/late.txt", "w");
+    FILE* f = devFopenWrite("sdmc:/late.txt", "w");
     ASSERT_NE(f, nullptr);
     std::fputs("still here", f);
     std::fclose(f);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {
@@ -25,14 +25,11 @@ protected:
 
 TEST_F(PlatformFs, DevicePathsMapOntoTheFolders) {
     testsupport::writeFile(rom / "lang/en-US.json", "{}");
-    FILE* f = devFopen("romfs:/lang/en-US.json", "rb");
-    ASSERT_NE(f, nullptr);
-    char buf[8] = {};
-    EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 2u);
-    std::fclose(f);
-    EXPECT_EQ(std::string(buf), "{}");
+    std::vector<char> bytes;
+    ASSERT_EQ(devReadFile("romfs:/lang/en-US.json", 8, bytes), 0);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "{}");
 
-    f = devFopen("sdmc:/note.txt", "w");
+    FILE* f = devFopenWrite("sdmc:/note.txt", "w");
     ASSERT_NE(f, nullptr);
     std::fputs("hi", f);
     std::fclose(f);
@@ -57,24 +54,22 @@ TEST_F(PlatformFs, PathsOutsideTheFoldersAreRefused) {
         "ROMFS:/lang/en-US.json",
     };
     for (char const* p : bad) {
-        EXPECT_EQ(devFopen(p, "r"), nullptr) << p;
+        std::vector<char> bytes;
+        EXPECT_EQ(devReadFile(p, 8, bytes), -1) << p;
         EXPECT_EQ(devAccess(p, F_OK), -1) << p;
         EXPECT_EQ(devOpendir(p), nullptr) << p;
     }
     // Dots inside names are fine.
     testsupport::writeFile(sd / "a..b", "y");
-    FILE* f = devFopen("sdmc:/a..b", "r");
-    EXPECT_NE(f, nullptr);
-    if (f != nullptr) {
-        std::fclose(f);
-    }
+    std::vector<char> bytes;
+    EXPECT_EQ(devReadFile("sdmc:/a..b", 8, bytes), 0);
 }
 
 TEST_F(PlatformFs, RomfsIsReadOnly) {
     testsupport::writeFile(rom / "gfx/sprites.t3x", "x");
-    for (char const* mode : {"w", "wb", "a", "r+", "rb+"}) {
+    for (char const* mode : {"w", "wb", "wx", "wbx"}) {
         errno = 0;
-        EXPECT_EQ(devFopen("romfs:/gfx/sprites.t3x", mode), nullptr) << mode;
+        EXPECT_EQ(devFopenWrite("romfs:/gfx/sprites.t3x", mode), nullptr) << mode;
         EXPECT_EQ(errno, EROFS) << mode;
     }
     EXPECT_EQ(devAccess("romfs:/gfx/sprites.t3x", W_OK), -1);
@@ -121,7 +116,7 @@ TEST_F(PlatformFs, DirectoriesAreCreatedOneLevelAtATime) {
 TEST(PlatformFsSetup, TestSetUpCreatesTheSdFolder) {
     TempDir base;
     host::initForTest(base / "sd/card", testsupport::buildRomfs());
-    FILE* f = devFopen("sdmc:/x", "w");
+    FILE* f = devFopenWrite("sdmc:/x", "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
 }

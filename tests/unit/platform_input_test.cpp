@@ -6,6 +6,7 @@
 #include "platform/apt.h"
 #include "platform/hid.h"
 #include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

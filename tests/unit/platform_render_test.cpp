@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/c2d.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/picture.h"
 #include "support/support.h"
 

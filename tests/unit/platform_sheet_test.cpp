@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/c2d.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The software keyboard in headless runs: queued answers, limits, cancelling.
 #include <string>
 
-#include "platform/host.h"
 #include "platform/swkbd.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {

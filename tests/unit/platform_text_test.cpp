@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/c2d.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/support.h"
 
 namespace {
@@ -60,7 +60,7 @@ TEST_F(PlatformText, ParseStopsWhenTheBufferIsFull) {
     char const* s = "ab\ncdef";
     char const* rest = C2D_TextParse(&text, small, s);
     EXPECT_EQ(rest, s + 4); // a, b, line break (free), c
-    EXPECT_EQ(C2D_TextBufGetNumGlyphs(small), 3u);
+    EXPECT_EQ(host::glyphsIn(small), 3u);
     float w = 0, h = 0;
     C2D_TextGetDimensions(&text, 1, 1, &w, &h);
     EXPECT_EQ(h, 60.0f);
@@ -72,9 +72,9 @@ TEST_F(PlatformText, ParseStopsWhenTheBufferIsFull) {
     EXPECT_EQ(C2D_TextParse(&more, small, xy), xy);
     small = C2D_TextBufResize(small, 10);
     EXPECT_EQ(C2D_TextParse(&more, small, xy), xy + 2);
-    EXPECT_EQ(C2D_TextBufGetNumGlyphs(small), 5u);
+    EXPECT_EQ(host::glyphsIn(small), 5u);
     C2D_TextBufClear(small);
-    EXPECT_EQ(C2D_TextBufGetNumGlyphs(small), 0u);
+    EXPECT_EQ(host::glyphsIn(small), 0u);
     C2D_TextBufDelete(small);
 }
 
@@ -82,7 +82,7 @@ TEST_F(PlatformText, FullParseReturnsTheTerminator) {
     C2D_Text text;
     char const* s = "Sprint 40";
     EXPECT_EQ(C2D_TextParse(&text, buf, s), s + 9);
-    EXPECT_EQ(C2D_TextBufGetNumGlyphs(buf), 9u);
+    EXPECT_EQ(host::glyphsIn(buf), 9u);
 }
 
 TEST_F(PlatformText, FontCoversTheScriptsAndButtonGlyphs) {
@@ -108,7 +108,7 @@ TEST_F(PlatformText, FontCoversTheScriptsAndButtonGlyphs) {
         {"unassigned plane 16", 0x10FFFD, false},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(C2D_FontHasGlyph(c.cp), c.drawable) << c.name;
+        EXPECT_EQ(host::fontHasGlyph(c.cp), c.drawable) << c.name;
     }
 }
 

@@ -1,13 +1,13 @@
 // Threads and kernel mutexes: time-outs, abandonment, priorities, mutual exclusion.
 #include <pthread.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/svc.h"
@@ -54,6 +54,26 @@ TEST(PlatformThread, JoinTimesOutOnARunningThreadAndSucceedsOnceItEnds) {
     threadFree(t);
 }
 
+// Exits with 0 when the system refuses a thread in a program without room for its stack.
+[[noreturn]] void tryAThreadWithoutRoom() {
+    // Room for a few small allocations, not for a thread's stack.
+    pthread_attr_t attr;
+    size_t stack = 0;
+    pthread_attr_init(&attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + stack / 2;
+    struct rlimit limit = {size, size};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        _exit(2);
+    }
+    Gate gate;
+    gate.open = true;
+    Thread t = threadCreate(waitAtGate, &gate, 1024, 0x31, -2, false);
+    _exit(t == nullptr ? 0 : 1);
+}
+
 TEST(PlatformThread, ARefusedThreadGivesNull) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
@@ -61,30 +81,12 @@ TEST(PlatformThread, ARefusedThreadGivesNull) {
 #if BLOKFAL_EMULATED
     GTEST_SKIP() << "qemu's user mode keeps address-space limits to itself";
 #endif
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Room for a few small allocations, not for a thread's stack.
-        pthread_attr_t attr;
-        size_t stack = 0;
-        pthread_attr_init(&attr);
-        pthread_attr_getstacksize(&attr, &stack);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        rlim_t size = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + stack / 2;
-        struct rlimit limit = {size, size};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) {
-            _exit(2);
-        }
-        Gate gate;
-        gate.open = true;
-        Thread t = threadCreate(waitAtGate, &gate, 1024, 0x31, -2, false);
-        _exit(t == nullptr ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the refused thread ended the process";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // In a program of its own: one that ran threads before keeps their stacks for new ones.
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(tryAThreadWithoutRoom(), ::testing::ExitedWithCode(0), "")
+        << "a thread was made, or the refused one ended the program";
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(PlatformThread, NullThreadJoinsAtOnce) {

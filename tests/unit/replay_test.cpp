@@ -11,7 +11,7 @@
 #include "config/mpack.h"
 #include "game.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "replay/player.h"
 #include "replay/replay.h"
 #include "states/replayview.h"

@@ -17,7 +17,7 @@
 #include "gui/languagebutton.h"
 #include "gui/text.h"
 #include "gui/togglebutton.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "states/gameplay.h"
 #include "states/keybindselect.h"
 #include "states/languageselect.h"

@@ -9,7 +9,7 @@
 
 #include "game.h"
 #include "platform/hid.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "sound.h"
 #include "states/gameplay.h"
 #include "states/keybindselect.h"

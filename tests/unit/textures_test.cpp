@@ -7,7 +7,7 @@
 
 #include "game.h"
 #include "gui/colorstextures.h"
-#include "platform/host.h"
+#include "platform/testhooks.h"
 #include "support/drawlog.h"
 #include "support/support.h"
 #include "unit/gui_frame.h"

@@ -17,11 +17,12 @@
 // glyph); draws beyond that in a frame are dropped and return false.
 bool C2D_Init(size_t maxObjects);
 void C2D_Fini();
-// Prepares GPU state for 2D drawing; call after C2D_Init.
+// On the device these set up the GPU for 2D drawing, submit the drawing so far (before a
+// switch of target) and size the scene for the target. Here drawing goes straight into the
+// selected target's list and the scene is always the screen's size: the three keep the
+// call order and do nothing. C2D_Fini likewise.
 void C2D_Prepare();
-// Submits pending 2D drawing; call before switching targets.
 void C2D_Flush();
-// Size of the 2D scene for the selected target; tilt swaps width and height.
 void C2D_SceneSize(u32 width, u32 height, bool tilt);
 
 C3D_RenderTarget* C2D_CreateScreenTarget(gfxScreen_t screen, gfx3dSide_t side);
@@ -123,7 +124,6 @@ C2D_TextBuf C2D_TextBufResize(C2D_TextBuf buf, size_t maxGlyphs);
 void C2D_TextBufDelete(C2D_TextBuf buf);
 // Forgets every glyph parsed into the buffer.
 void C2D_TextBufClear(C2D_TextBuf buf);
-size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf);
 
 // Lays out UTF-8 text into the buffer. If the buffer runs out of room, the text holds the
 // glyphs that fit and the return value points at the first byte not parsed; otherwise it
@@ -138,5 +138,3 @@ void C2D_TextGetDimensions(C2D_Text const* text, float scaleX, float scaleY, flo
 // baseline at y). Without C2D_WithColor the colour is black.
 void C2D_DrawText(C2D_Text const* text, u32 flags, float x, float y, float z, float scaleX,
                   float scaleY, u32 color = 0xFF000000);
-// Whether the system font can draw the code point (a font glyph or a button icon).
-bool C2D_FontHasGlyph(u32 codepoint);

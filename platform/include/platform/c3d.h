@@ -1,4 +1,5 @@
-// GPU frames and render targets.
+// Frames and render targets. The device's GPU library is not here: a frame is the lists of
+// 2D drawing commands the layer collects per target and renders at its end.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +20,14 @@ struct C3D_RenderTarget {
 
 constexpr u8 C3D_FRAME_SYNCDRAW = 1 << 0;
 
-// GPU library with a command buffer of cmdBufSize bytes. Returns false on failure.
+// On the device these start and stop the GPU library with a command buffer of cmdBufSize
+// bytes; here there is none to start: C3D_Init always succeeds, both keep the call order.
 bool C3D_Init(size_t cmdBufSize);
 void C3D_Fini();
 
-// Begins a frame; with C3D_FRAME_SYNCDRAW it first waits for the previous one.
+// Begins a frame: every target's command list starts empty. False once the host has shut
+// down. The flags are the device's (C3D_FRAME_SYNCDRAW waits there for the GPU to finish
+// the previous frame); here every frame is done at its end, so nothing waits on them.
 bool C3D_FrameBegin(u8 flags);
 // Selects the target that following 2D drawing goes to.
 bool C3D_FrameDrawOn(C3D_RenderTarget* target);

@@ -42,9 +42,6 @@ Result romfsUnmount(char const* name);
 
 // ---- stdio-level wrappers over device paths ----
 
-// fopen on a device path. "romfs:/" is read-only: write modes fail there. Null on
-// failure (errno set) or for a path outside both file systems.
-FILE* devFopen(char const* path, char const* mode);
 // access(2) on a device path (F_OK, R_OK, W_OK).
 int devAccess(char const* path, int mode);
 // opendir on a device path; entries are read with readdir/closedir as usual.
@@ -63,7 +60,7 @@ int devRemove(char const* path);
 int devReadFile(char const* path, size_t maxBytes, std::vector<char>& out);
 // Opens for writing ("w" or "wb", plus "x": the name must be free, and a symlink there is not
 // followed) onto a regular file or none: a FIFO or a device there is refused without blocking
-// (null, errno EINVAL). "romfs:/" is refused as by devFopen.
+// (null, errno EINVAL). "romfs:/" is read-only: refused (null, errno EROFS).
 FILE* devFopenWrite(char const* path, char const* mode);
 // fflush then fsync: once it returns 0, the file's bytes are on the storage (power cut safe).
 int devSyncFile(FILE* file);

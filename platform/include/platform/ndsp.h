@@ -13,7 +13,7 @@ constexpr int NDSP_CHANNEL_COUNT = 16;
 enum NdspFormat : u16 { NDSP_FORMAT_MONO_PCM16 = 1 };
 
 // Where a wave buffer stands. The game sets FREE before queuing; the service moves it
-// to QUEUED, PLAYING and finally DONE (read with ndspWaveBufDone).
+// to QUEUED, PLAYING and finally DONE.
 enum NdspWaveBufStatus : u8 {
     NDSP_WBUF_FREE = 0,
     NDSP_WBUF_QUEUED = 1,
@@ -48,16 +48,8 @@ void ndspChnReset(int id);
 void ndspChnSetFormat(int id, u16 format);
 // Samples per second the channel's buffers are played at (1 to 192000).
 void ndspChnSetRate(int id, float rate);
-// Gain of the channel, 0 (silent) to 1 (as recorded).
-void ndspChnSetVolume(int id, float volume);
 // Queues a buffer behind those already on the channel; it starts at once when the
 // channel is idle. A buffer that is already queued somewhere is ignored.
 void ndspChnWaveBufAdd(int id, ndspWaveBuf* buf);
 // Stops the channel and drops its queue (those buffers become DONE); keeps its settings.
 void ndspChnWaveBufClear(int id);
-// True while the channel has a buffer queued or playing.
-bool ndspChnIsPlaying(int id);
-// True once the buffer has been played to its end or dropped.
-inline bool ndspWaveBufDone(ndspWaveBuf const& buf) {
-    return buf.status.load(std::memory_order_acquire) == NDSP_WBUF_DONE;
-}

@@ -12,6 +12,12 @@ namespace platform {
 // Samples per second of the mixed output.
 constexpr int OUTPUT_RATE = 48000;
 
+// True once the buffer has been played to its end or dropped (the game itself only ever
+// sets FREE and queues; the layer's tests watch the end).
+inline bool waveBufDone(ndspWaveBuf const& buf) {
+    return buf.status.load(std::memory_order_acquire) == NDSP_WBUF_DONE;
+}
+
 // Channel calls come from the main thread; mix() comes from the audio thread (or from
 // the frame ends when no device plays). One mutex keeps them apart; mix() only holds it
 // for the length of one output block and touches nothing but fixed arrays.

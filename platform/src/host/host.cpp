@@ -1,13 +1,10 @@
-// The host: start-up of the device layer for a run (window or headless), shut-down,
-// the whole program around the game's entry, and the in-process test hooks.
+// The host's set-up: start-up of the device layer for a run (window or headless), and its
+// shut-down.
 #include "platform/host.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,11 +16,10 @@
 #include <filesystem>
 
 #include "core/device.h"
-#include "core/drawlog.h"
-#include "core/files.h"
 #include "core/folders.h"
 #include "core/output.h"
 #include "headless/headless.h"
+#include "host/hoststate.h"
 #include "host/inputrecorder.h"
 #include "host/mappings.h"
 #include "host/prefs.h"
@@ -42,20 +38,6 @@ using platform::Device;
 [[maybe_unused]] constexpr char const* NO_DISPLAY =
     "no display to open a window on (DISPLAY and WAYLAND_DISPLAY "
     "are unset or unusable); --headless runs without one";
-
-// What the host itself set up, so shut-down undoes exactly that.
-struct HostState {
-    bool running = false;
-    bool sdlStarted = false;
-    platform::HeadlessBackend* headless = nullptr; // the installed one, for the test hooks
-    int initFailure = 2;
-    bool outputFailed = false; // the recorded input could not be written
-};
-
-HostState& state() {
-    static HostState* s = new HostState;
-    return *s;
-}
 
 std::atomic<bool>* quitFlag = nullptr;
 
@@ -92,9 +74,48 @@ bool isFolder(std::string const& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Sets the folders behind the device paths; the SD folder is created when missing. False,
-// with one line on stderr, when it is not a folder. (Missing assets are the game's own
-// fatal error, which it explains.)
+#if !defined(__EMSCRIPTEN__)
+// The volume: --volume when given (and then remembered), else the remembered one.
+platform::AudioSettings audioSettings(Options const& options) {
+    platform::AudioSettings audio;
+    audio.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+    Prefs prefs;
+    prefs.load(audio.prefsPath);
+    audio.volume = options.volumeSet ? options.volume : prefs.getInt("volume", 0, 100, 70);
+    audio.muted = prefs.getInt("muted", 0, 1, 0) == 1;
+    if (options.volumeSet && prefs.get("volume") != std::to_string(options.volume)) {
+        prefs.set("volume", std::to_string(options.volume));
+        if (!prefs.save(audio.prefsPath)) {
+            std::fprintf(stderr, "blokfal: cannot write %s\n", audio.prefsPath.c_str());
+        }
+    }
+    return audio;
+}
+#endif
+
+void shutdownAtExit() {
+    shutdown();
+}
+
+// With --record-input, the backend is wrapped by the recorder writing to `record` (which
+// then owns it); `failed` is set when the recording cannot be written whole.
+std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
+                                            std::unique_ptr<platform::OutputFile> record,
+                                            u64 clockMs, bool& failed) {
+    if (record == nullptr) {
+        return backend;
+    }
+    return std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(record),
+                                                        clockMs, failed);
+}
+
+} // namespace
+
+HostState& state() {
+    static HostState* s = new HostState;
+    return *s;
+}
+
 bool setFolders(std::string const& sdmc, std::string const& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
@@ -124,153 +145,96 @@ bool setFolders(std::string const& sdmc, std::string const& romfs) {
     return true;
 }
 
-// Headless runs read local time as UTC, whatever the machine's zone: the log's time
-// stamps and the dates the game shows then depend only on the virtual clock.
 void pinTimeZone() {
     setenv("TZ", "UTC0", 1);
     tzset();
 }
 
-#if !defined(__EMSCRIPTEN__)
-// The volume: --volume when given (and then remembered), else the remembered one.
-platform::AudioSettings audioSettings(Options const& options) {
-    platform::AudioSettings audio;
-    audio.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
-    Prefs prefs;
-    prefs.load(audio.prefsPath);
-    audio.volume = options.volumeSet ? options.volume : prefs.getInt("volume", 0, 100, 70);
-    audio.muted = prefs.getInt("muted", 0, 1, 0) == 1;
-    if (options.volumeSet && prefs.get("volume") != std::to_string(options.volume)) {
-        prefs.set("volume", std::to_string(options.volume));
-        if (!prefs.save(audio.prefsPath)) {
-            std::fprintf(stderr, "blokfal: cannot write %s\n", audio.prefsPath.c_str());
+namespace {
+
+// The headless backend of a run, with its clock at the start; null (the problem on stderr)
+// when the input script cannot be loaded.
+std::unique_ptr<platform::HeadlessBackend> headlessBackend(Options const& options, u64& clockMs) {
+    pinTimeZone();
+    platform::HeadlessConfig config;
+    config.clockMs = options.clockSet ? options.clockMs : realClockMs();
+    config.frames = options.frames;
+    config.screenshots = options.screenshots;
+    config.drawLogs = options.drawLogs;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!platform::loadScript(options.inputFile, config.script, error)) {
+            std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+            return nullptr;
         }
+        config.scripted = true;
     }
-    return audio;
+    clockMs = config.clockMs;
+    return std::make_unique<platform::HeadlessBackend>(std::move(config));
 }
+
+// The window's backend (in the page: its canvas and input, whatever the environment says),
+// with its clock at the start; null (the problem on stderr, SDL shut again) when there is
+// no display to open a window on.
+std::unique_ptr<platform::Backend> windowBackend([[maybe_unused]] Options const& options,
+                                                 u64& clockMs) {
+#if defined(__EMSCRIPTEN__)
+    clockMs = realClockMs();
+    return platform::makeWebBackend(clockMs);
+#else
+    HostState& s = state();
+    auto unset = [](char const* name) {
+        const char* v = std::getenv(name);
+        return v == nullptr || v[0] == '\0';
+    };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+        s.initFailure = 1;
+        return nullptr;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
+        s.initFailure = 1;
+        return nullptr;
+    }
+    s.sdlStarted = true;
+    // SDL falls back to an off-screen driver when there is no display: a window there
+    // would be a run nobody sees.
+    char const* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+        std::strcmp(driver, "dummy") == 0) {
+        std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
+        SDL_Quit();
+        s.sdlStarted = false;
+        s.initFailure = 1;
+        return nullptr;
+    }
+    std::string error;
+    platform::WindowConfig window;
+    window.scale = options.scale;
+    window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
+    // Mappings for controllers SDL does not know yet, beside the preferences.
+    const std::string mappings =
+        std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
+    std::string problem;
+    std::string const lines = readMappings(mappings, problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "blokfal: %s\n", problem.c_str());
+    }
+    if (!lines.empty()) {
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(lines.data(), int(lines.size())), 1);
+    }
+    clockMs = realClockMs();
+    auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
+    if (!backend) {
+        std::fprintf(stderr, "blokfal: %s\n", error.c_str());
+        SDL_Quit();
+        s.sdlStarted = false;
+        s.initFailure = 1;
+        return nullptr;
+    }
+    return backend;
 #endif
-
-void shutdownAtExit() {
-    shutdown();
-}
-
-// With --record-input, the backend is wrapped by the recorder writing to `record`.
-std::unique_ptr<platform::Backend> recorded(std::unique_ptr<platform::Backend> backend,
-                                            std::unique_ptr<platform::OutputFile> record,
-                                            u64 clockMs, bool& failed) {
-    if (record == nullptr) {
-        return backend;
-    }
-    return std::make_unique<platform::RecordingBackend>(std::move(backend), std::move(record),
-                                                        clockMs, failed);
-}
-
-// ---- --verify-replay ----
-
-constexpr size_t MAX_REPLAY_BYTES = 16u << 20;
-
-std::string& verifyFolder() {
-    static std::string* folder = new std::string;
-    return *folder;
-}
-
-void removeVerifyFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(verifyFolder(), ec);
-}
-
-bool readReplayFile(std::string const& path, std::string& bytes) {
-    std::vector<char> read;
-    int const failure = platform::readRegularFile(path, MAX_REPLAY_BYTES, read);
-    if (failure == EFBIG) {
-        std::fprintf(stderr, "blokfal: %s: not a replay: larger than any replay\n", path.c_str());
-        return false;
-    }
-    if (failure != 0) {
-        std::fprintf(stderr, "blokfal: %s: cannot read: %s\n", path.c_str(),
-                     failure == EINVAL ? "not a regular file" : std::strerror(failure));
-        return false;
-    }
-    bytes.assign(read.begin(), read.end());
-    return true;
-}
-
-constexpr char const* VERIFY_PREFIX = "blokfal-verify-";
-// Inside each check's folder, locked while the check runs.
-constexpr char const* VERIFY_LOCK = "running.lock";
-
-// Takes the lock of a check's folder without waiting; -1 when another check holds it.
-int lockVerifyFolder(std::filesystem::path const& folder) {
-    int fd = open((folder / VERIFY_LOCK).c_str(),
-                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The folders of checks that a kill ended, which nobody else removes: those whose lock is
-// free, and not just made (a check locks its folder right after making it).
-void removeStaleVerifyFolders(std::filesystem::path const& temp) {
-    constexpr time_t SETTLED_S = 10;
-    std::error_code ec;
-    std::vector<std::filesystem::path> stale;
-    // The real clock (the game's time() may be a virtual one).
-    timespec realNow{};
-    clock_gettime(CLOCK_REALTIME, &realNow);
-    time_t const now = realNow.tv_sec;
-    for (auto const& entry : std::filesystem::directory_iterator(temp, ec)) {
-        std::string const name = entry.path().filename().string();
-        struct stat st {};
-        if (name.rfind(VERIFY_PREFIX, 0) != 0 || lstat(entry.path().c_str(), &st) != 0 ||
-            !S_ISDIR(st.st_mode) || now - st.st_mtime < SETTLED_S) {
-            continue;
-        }
-        int lock = lockVerifyFolder(entry.path());
-        if (lock >= 0) {
-            stale.push_back(entry.path());
-            close(lock);
-        }
-    }
-    for (std::filesystem::path const& folder : stale) {
-        std::filesystem::remove_all(folder, ec);
-    }
-}
-
-// Plays the replay with the game on a fresh SD folder of its own, so that the player's
-// folder is never written; the folder goes when the program ends, after the game, or at the
-// next check's start when a kill ended this one.
-int verifyMain(Options options, VerifyEntry verify) {
-    std::string bytes;
-    if (verify == nullptr || !readReplayFile(options.verifyReplay, bytes)) {
-        return 2;
-    }
-    std::error_code ec;
-    std::filesystem::path const temp = std::filesystem::temp_directory_path(ec);
-    removeStaleVerifyFolders(temp);
-    std::string pattern = (temp / (std::string(VERIFY_PREFIX) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "blokfal: cannot make a folder for the check: %s\n",
-                     std::strerror(errno));
-        return 2;
-    }
-    // Held until the process ends, however it ends.
-    if (lockVerifyFolder(pattern) < 0) {
-        std::fprintf(stderr, "blokfal: cannot lock the folder for the check: %s\n",
-                     std::strerror(errno));
-        std::filesystem::remove_all(pattern, ec);
-        return 2;
-    }
-    verifyFolder() = pattern;
-    std::atexit(removeVerifyFolder);
-    options.sdmc = pattern;
-    if (!init(options)) {
-        return state().initFailure;
-    }
-    int const status = verify(bytes.data(), bytes.size(), options.verifyReplay.c_str());
-    shutdown();
-    return status;
 }
 
 } // namespace
@@ -298,95 +262,25 @@ bool init(Options const& options) {
     // The desktop matches the window to its menu entry by this name.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", BLOKFAL_APP_ID);
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", BLOKFAL_APP_ID);
+    u64 clockMs = 0;
+    std::unique_ptr<platform::Backend> backend;
     if (options.headless) {
-        pinTimeZone();
-        platform::HeadlessConfig config;
-        config.clockMs = options.clockSet ? options.clockMs : realClockMs();
-        config.frames = options.frames;
-        config.screenshots = options.screenshots;
-        config.drawLogs = options.drawLogs;
-        if (!options.inputFile.empty()) {
-            std::string error;
-            if (!platform::loadScript(options.inputFile, config.script, error)) {
-                std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-                return false;
-            }
-            config.scripted = true;
-        }
-        const u64 clockMs = config.clockMs;
-        auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
-        s.headless = backend.get();
+        auto headless = headlessBackend(options, clockMs);
+        s.headless = headless.get();
+        backend = std::move(headless);
 #if defined(__EMSCRIPTEN__)
-        Device::get().install(recorded(platform::showInPage(std::move(backend)), std::move(record),
-                                       clockMs, s.outputFailed));
-#else
-        Device::get().install(
-            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
+        if (backend) {
+            backend = platform::showInPage(std::move(backend));
+        }
 #endif
     } else {
-#if defined(__EMSCRIPTEN__)
-        // In the page: its canvas and input, whatever the environment says.
-        const u64 clockMs = realClockMs();
         s.headless = nullptr;
-        Device::get().install(recorded(platform::makeWebBackend(clockMs), std::move(record),
-                                       clockMs, s.outputFailed));
-#else
-        auto unset = [](char const* name) {
-            const char* v = std::getenv(name);
-            return v == nullptr || v[0] == '\0';
-        };
-        if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
-            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
-            s.initFailure = 1;
-            return false;
-        }
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            std::fprintf(stderr, "blokfal: cannot start SDL: %s\n", SDL_GetError());
-            s.initFailure = 1;
-            return false;
-        }
-        s.sdlStarted = true;
-        // SDL falls back to an off-screen driver when there is no display: a window there
-        // would be a run nobody sees.
-        char const* driver = SDL_GetCurrentVideoDriver();
-        if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-            std::strcmp(driver, "dummy") == 0) {
-            std::fprintf(stderr, "blokfal: %s\n", NO_DISPLAY);
-            SDL_Quit();
-            s.sdlStarted = false;
-            s.initFailure = 1;
-            return false;
-        }
-        std::string error;
-        platform::WindowConfig window;
-        window.scale = options.scale;
-        window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
-        // Mappings for controllers SDL does not know yet, beside the preferences.
-        const std::string mappings =
-            std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
-        std::string problem;
-        std::string const lines = readMappings(mappings, problem);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "blokfal: %s\n", problem.c_str());
-        }
-        if (!lines.empty()) {
-            SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(lines.data(), int(lines.size())),
-                                                1);
-        }
-        const u64 clockMs = realClockMs();
-        auto backend = platform::makeWindowBackend(window, clockMs, error, audioSettings(options));
-        if (!backend) {
-            std::fprintf(stderr, "blokfal: %s\n", error.c_str());
-            SDL_Quit();
-            s.sdlStarted = false;
-            s.initFailure = 1;
-            return false;
-        }
-        s.headless = nullptr;
-        Device::get().install(
-            recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
-#endif
+        backend = windowBackend(options, clockMs);
     }
+    if (!backend) {
+        return false;
+    }
+    Device::get().install(recorded(std::move(backend), std::move(record), clockMs, s.outputFailed));
     Device::get().openSoundLog(options.soundLog, false);
     if (Device::get().soundLogFailed()) {
         s.initFailure = 2;
@@ -415,112 +309,6 @@ void shutdown() {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         s.sdlStarted = false;
     }
-}
-
-int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry verify) {
-    Options options;
-    bool exitNow = false;
-    int status = 0;
-    if (!parseOptions(argc, argv, options, exitNow, status)) {
-        return status; // the problem is on stderr already
-    }
-    if (exitNow) {
-        if (status == 0 && options.showVersion) {
-            std::printf("blokfal %s\n", version);
-        }
-        return status;
-    }
-    if (!options.verifyReplay.empty()) {
-        return verifyMain(options, verify);
-    }
-    if (!init(options)) {
-        return state().initFailure;
-    }
-    status = entry();
-    if (state().headless != nullptr && state().headless->finish() != 0) {
-        status = 2;
-    }
-    shutdown();
-    // An output that could not be written whole (said on stderr) fails the run.
-    if (Device::get().soundLogFailed() || state().outputFailed) {
-        status = 2;
-    }
-    return status;
-}
-
-namespace {
-
-void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockMs, bool draw) {
-    setFolders(sdmc, romfs);
-    pinTimeZone();
-    platform::HeadlessConfig config;
-    config.test = true;
-    config.drawEachFrame = draw;
-    config.clockMs = clockMs;
-    auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
-    state().headless = backend.get();
-    Device::get().install(std::move(backend));
-    Device::get().openSoundLog("", true);
-    state().running = true;
-}
-
-} // namespace
-
-void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs) {
-    initInProcess(sdmc, romfs, clockMs, false);
-}
-
-void initForBenchmark(std::string const& sdmc, std::string const& romfs) {
-    initInProcess(sdmc, romfs, 0, true);
-}
-
-void setNextScan(u32 held, bool touched, u16 x, u16 y) {
-    if (state().headless != nullptr) {
-        state().headless->setNext(platform::InputSample{held, touched, x, y});
-    }
-}
-
-void pushKeyboardAnswer(std::string const& text, bool cancel) {
-    if (state().headless != nullptr) {
-        state().headless->pushAnswer(
-            {cancel ? SWKBD_BUTTON_NONE : SWKBD_BUTTON_CONFIRM, cancel ? "" : text});
-    }
-}
-
-bool writeScreenshot(std::string const& path) {
-    return state().headless != nullptr && state().headless->screenshot(path);
-}
-
-std::vector<std::string> lastFrameLog() {
-    return platform::formatFrame(Device::get().lastFrame());
-}
-
-long framesEnded() {
-    return Device::get().framesEnded;
-}
-
-std::vector<std::string> soundsStarted() {
-    return Device::get().soundLines();
-}
-
-void holdFileReads(std::string const& devicePath) {
-    platform::holdReads(platform::Folders::get().resolve(devicePath).path);
-}
-
-void releaseFileReads() {
-    platform::releaseReads();
-}
-
-void setScanHook(std::function<void(long scan)> hook) {
-    Device::get().scanHook = std::move(hook);
-}
-
-void requestQuit() {
-    Device::get().requestQuit();
-}
-
-bool pointerAt(u16& x, u16& y) {
-    return Device::get().backend().pointerAt(x, y);
 }
 
 } // namespace host

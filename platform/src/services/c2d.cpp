@@ -97,10 +97,6 @@ void C2D_TextBufClear(C2D_TextBuf buf) {
     }
 }
 
-size_t C2D_TextBufGetNumGlyphs(C2D_TextBuf buf) {
-    return buf == nullptr ? 0 : buf->glyphs;
-}
-
 char const* C2D_TextParse(C2D_Text* text, C2D_TextBuf buf, char const* str) {
     if (text == nullptr) {
         return str;
@@ -162,8 +158,4 @@ void C2D_DrawText(C2D_Text const* text, u32 flags, float x, float y, float z, fl
         return;
     }
     device.draw.text(*text, flags, x, y, z, scaleX, scaleY, color);
-}
-
-bool C2D_FontHasGlyph(u32 codepoint) {
-    return SystemFont::get().has(codepoint);
 }

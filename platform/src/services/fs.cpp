@@ -21,10 +21,6 @@ namespace {
 
 constexpr FS_Archive SDMC_ARCHIVE = 0x5D;
 
-bool writes(char const* mode) {
-    return std::strpbrk(mode, "wa+") != nullptr;
-}
-
 std::string archivePath(FS_Path const& path) {
     if (path.type == PATH_EMPTY || path.data == nullptr) {
         return "/";
@@ -117,23 +113,6 @@ Result romfsMount(char const*) {
 }
 Result romfsUnmount(char const*) {
     return 0;
-}
-
-FILE* devFopen(char const* path, char const* mode) {
-    if (path == nullptr || mode == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    platform::HostPath host = Folders::get().resolve(path);
-    if (host.fs == DeviceFs::None) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (host.fs == DeviceFs::Romfs && writes(mode)) {
-        errno = EROFS;
-        return nullptr;
-    }
-    return std::fopen(host.path.c_str(), mode);
 }
 
 int devAccess(char const* path, int mode) {

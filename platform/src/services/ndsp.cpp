@@ -37,10 +37,6 @@ void ndspChnSetRate(int id, float rate) {
     Device::get().audio.setRate(id, rate);
 }
 
-void ndspChnSetVolume(int id, float volume) {
-    Device::get().audio.setVolume(id, volume);
-}
-
 void ndspChnWaveBufAdd(int id, ndspWaveBuf* buf) {
     Device& d = Device::get();
     if (buf == nullptr || id < 0 || id >= NDSP_CHANNEL_COUNT) {
@@ -53,8 +49,4 @@ void ndspChnWaveBufAdd(int id, ndspWaveBuf* buf) {
 
 void ndspChnWaveBufClear(int id) {
     Device::get().audio.clear(id);
-}
-
-bool ndspChnIsPlaying(int id) {
-    return Device::get().audio.playing(id);
 }
