@@ -331,7 +331,8 @@ Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
     return sizedGlyphs.emplace(key, std::move(bm)).first->second;
 }
 
-void Canvas::rasterise(Area const& area, TargetList const& list, Command const& c, Run& into) {
+void Canvas::rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
+                       Run const* before) {
     into.pieces.clear();
     into.coverage.clear();
     into.bounds = Box{};
@@ -372,11 +373,23 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
         if (x0 >= x1 || y0 >= y1) {
             continue;
         }
-        Piece const piece{Box{x0, y0, x1, y1}, into.coverage.size()};
+        Piece const piece{Box{x0, y0, x1, y1}, into.coverage.size(), ref.cp, gx, gy, kx, ky};
         into.pieces.push_back(piece);
         into.bounds = into.bounds.empty() ? piece.box : unite(into.bounds, piece.box);
-        into.coverage.resize(piece.offset + size_t(x1 - x0) * size_t(y1 - y0));
+        size_t const bytes = size_t(x1 - x0) * size_t(y1 - y0);
+        into.coverage.resize(piece.offset + bytes);
         u8* out = &into.coverage[piece.offset];
+        if (before != nullptr) {
+            auto const same =
+                std::find_if(before->pieces.begin(), before->pieces.end(), [&](Piece const& p) {
+                    return p.cp == piece.cp && p.gx == gx && p.gy == gy && p.kx == kx &&
+                           p.ky == ky && p.box == piece.box;
+                });
+            if (same != before->pieces.end()) {
+                std::memcpy(out, &before->coverage[same->offset], bytes);
+                continue;
+            }
+        }
         // Source columns and weights once per glyph; rows outside the bitmap read as 0.
         std::array<int, CANVAS_W> us;
         std::array<float, CANVAS_W> tus;
@@ -402,7 +415,8 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
                 float const tu = tus[size_t(x)];
                 float const a = (at(row0, u) * (1 - tu) + at(row0, u + 1) * tu) * (1 - tv) +
                                 (at(row1, u) * (1 - tu) + at(row1, u + 1) * tu) * tv;
-                *out++ = u8(std::lround(a));
+                // lround for a in [0, 256), without the library call: exact in double.
+                *out++ = u8(int(double(a) + 0.5));
             }
         }
     }
@@ -412,6 +426,7 @@ Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command
     u64 const key = runKey(list, c, glyphSet);
     ++runClock;
     Run* oldest = &runs[0];
+    Run* samePlace = nullptr;
     for (Run& r : runs) {
         if (r.used != 0 && r.key == key && r.screen == list.screen && r.x == c.x && r.y == c.y &&
             r.sx == c.sx && r.sy == c.sy && r.flags == c.flags && r.glyphs.size() == c.glyphCount &&
@@ -422,6 +437,15 @@ Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command
         if (r.used < oldest->used) {
             oldest = &r;
         }
+        if (r.used != 0 && r.used < drawStart && r.screen == list.screen && r.x == c.x &&
+            r.y == c.y && r.sx == c.sx && r.sy == c.sy && r.flags == c.flags) {
+            samePlace = &r;
+        }
+    }
+    // A label that changes (a clock) takes the place of its own last text, so the others
+    // stay and the slot's buffers, already large enough, are reused.
+    if (samePlace != nullptr) {
+        oldest = samePlace;
     }
     Run& r = *oldest;
     runBytes -= r.coverage.capacity();
@@ -435,7 +459,13 @@ Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command
     r.flags = c.flags;
     r.glyphs.assign(list.glyphs.begin() + c.glyphBegin,
                     list.glyphs.begin() + c.glyphBegin + c.glyphCount);
-    rasterise(area, list, c, r);
+    // A text at the place of the one replaced keeps the glyphs that did not move.
+    bool const reuse = &r == samePlace;
+    if (reuse) {
+        std::swap(replaced.pieces, r.pieces);
+        std::swap(replaced.coverage, r.coverage);
+    }
+    rasterise(area, list, c, r, reuse ? &replaced : nullptr);
     runBytes += r.coverage.capacity();
     // Bounded: the least recently used runs give their memory back.
     while (runBytes > MAX_RUN_BYTES) {
@@ -557,16 +587,25 @@ void Canvas::noteChanged(Box const& box) {
     addBox(changedBoxes, changedCount, box);
 }
 
+void Canvas::boxesOf(Area const& area, TargetList const& list, std::vector<Box>& out) {
+    out.resize(list.commands.size());
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        out[i] = bounds(area, list, list.commands[i]);
+    }
+}
+
 void Canvas::draw(TargetList const& list) {
+    drawStart = runClock + 1;
     const Area area = areaFor(list.screen);
-    drawInside(area, list, Box{0, 0, area.w, area.h});
-    noteChanged(Box{area.x, area.y, area.x + area.w, area.y + area.h});
     size_t const slot = slotOf(list.screen);
     // Only a list that clears its screen says everything that is there.
     known[slot] = list.coversTarget();
     if (known[slot]) {
+        boxesOf(area, list, drawnBoxes[slot]);
         drawn[slot] = list;
     }
+    drawInside(area, list, Box{0, 0, area.w, area.h});
+    noteChanged(Box{area.x, area.y, area.x + area.w, area.y + area.h});
 }
 
 void Canvas::update(TargetList const& list) {
@@ -575,10 +614,14 @@ void Canvas::update(TargetList const& list) {
         draw(list);
         return;
     }
+    drawStart = runClock + 1;
     const Area area = areaFor(list.screen);
     TargetList const& old = drawn[slot];
     std::vector<Command> const& now = list.commands;
     std::vector<Command> const& was = old.commands;
+    std::vector<Box> const& wasBoxes = drawnBoxes[slot];
+    std::vector<Box>& nextBoxes = spareBoxes[slot];
+    boxesOf(area, list, nextBoxes);
     // The same commands at both ends; in between, pairs by position. A pixel outside every
     // box of a differing command is drawn by the same commands in the same order.
     size_t const n = now.size(), m = was.size();
@@ -598,10 +641,10 @@ void Canvas::update(TargetList const& list) {
             continue;
         }
         if (inNow) {
-            addBox(boxes, boxCount, bounds(area, list, now[i]));
+            addBox(boxes, boxCount, nextBoxes[i]);
         }
         if (inWas) {
-            addBox(boxes, boxCount, bounds(area, old, was[i]));
+            addBox(boxes, boxCount, wasBoxes[i]);
         }
     }
     for (size_t i = 0; i < boxCount; ++i) {
@@ -610,6 +653,7 @@ void Canvas::update(TargetList const& list) {
         noteChanged(Box{area.x + b.x0, area.y + b.y0, area.x + b.x1, area.y + b.y1});
     }
     drawn[slot] = list;
+    std::swap(drawnBoxes[slot], nextBoxes);
 }
 
 void Canvas::setGlyphSet(u32 set) {

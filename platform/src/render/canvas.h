@@ -68,6 +68,10 @@ private:
     struct Piece {
         Box box;
         size_t offset;
+        // What decides its coverage (with the run's scale): the same values give the same
+        // bytes, which a changed text copies from its last run.
+        u32 cp;
+        float gx, gy, kx, ky;
     };
     // A text command's coverage as drawn at its place, so an unchanged label is copied
     // rather than sampled again. Its colour is applied when it is blended.
@@ -82,7 +86,7 @@ private:
         std::vector<u8> coverage;
         Box bounds;
     };
-    static constexpr size_t MAX_RUNS = 256;
+    static constexpr size_t MAX_RUNS = 128;
     static constexpr size_t MAX_RUN_BYTES = size_t(2) << 20; // coverage kept at most
     static constexpr size_t MAX_BOXES = 8;                   // repainted boxes per screen
 
@@ -100,8 +104,12 @@ private:
     // The pixels a command may touch, in its screen.
     Box bounds(Area const& area, TargetList const& list, Command const& c);
     Run const& run(Area const& area, TargetList const& list, Command const& c);
-    void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into);
+    // Into `into`, copying the glyphs that `before` has at the same places.
+    void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
+                   Run const* before);
     void noteChanged(Box const& box);
+    // Each command's bounds, in order.
+    void boxesOf(Area const& area, TargetList const& list, std::vector<Box>& out);
 
     std::vector<u8> rgba;
     std::unordered_map<u32, Bitmap> glyphs; // button glyphs also by prompt set
@@ -109,12 +117,16 @@ private:
     std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
     u32 glyphSet = 0;
     std::array<Run, MAX_RUNS> runs;
+    Run replaced; // the run a changed text took the place of, while it is rasterised
     u64 runClock = 0;
+    u64 drawStart = 0;   // the clock when the draw under way began
     size_t runBytes = 0; // coverage capacity held by the runs
     // The list last drawn on each screen (top, bottom), while it still says what is there.
     std::array<TargetList, 2> drawn{TargetList{GFX_TOP, {}, {}}, TargetList{GFX_BOTTOM, {}, {}}};
     std::array<bool, 2> known{};
-    std::array<Box, MAX_BOXES> boxes{}; // one update's boxes, in its screen
+    std::array<std::vector<Box>, 2> drawnBoxes; // the bounds of each command in `drawn`
+    std::array<std::vector<Box>, 2> spareBoxes; // the next update's, per screen
+    std::array<Box, MAX_BOXES> boxes{};         // one update's boxes, in its screen
     size_t boxCount = 0;
     std::array<Box, 2 * MAX_BOXES> changedBoxes{};
     size_t changedCount = 0;
