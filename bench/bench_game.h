@@ -21,6 +21,9 @@ void frame(uint32_t held = 0, bool touched = false, uint16_t x = 0, uint16_t y =
 // The replay of a sprint of `goal` lines played by a simple placer at the real game (its
 // file's bytes); empty when the placer topped out.
 std::string const& replayOf(uint16_t goal);
+// The game's store holding n random records in the table's order, written to its file
+// (dataFile("games.mp")) too; the file's size.
+size_t prepareRecords(size_t n);
 // Heap calls made in the measured loop, per iteration, beside the timings.
 class AllocationsPerIteration {
 public:
