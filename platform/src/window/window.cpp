@@ -112,6 +112,8 @@ public:
     void sleep(s64 ns) override;
     u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
     bool running() override { return !closed; }
+    // The first picture comes at once; a records load still running brings its notice later.
+    bool waitsForLoads() const override { return false; }
     void frameEnd(Frame const& frame, long number) override;
     KeyboardAnswer keyboard(SwkbdState const& state) override;
     void close() override;
