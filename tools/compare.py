@@ -12,7 +12,10 @@ interleaved (program after program, ROUNDS times) and the table gives medians:
   peak     the most resident memory of the program's processes (VmHWM, summed)
   exit     a WM_DELETE_WINDOW to the window, in a game, to the end of the process
 
-usage: tools/compare.py BLOKFAL [--rounds N] [--seconds S] [--shots DIR]
+With --records N, each round also starts Blokfal on an SD folder holding a records file
+of N records and gives its start to first content below the table.
+
+usage: tools/compare.py BLOKFAL [--rounds N] [--seconds S] [--shots DIR] [--records N]
 """
 
 import argparse
@@ -260,6 +263,31 @@ def blokfal_buttons(binary, sd):
         return play, button(open(mode).read(), "Endless")
 
 
+def write_records(path, n):
+    """A records file of n sprints (MessagePack, as the game writes it), in its order."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"\xdd" + struct.pack(">I", n))
+        for i in range(n):
+            f.write(b"\x83\xa4time\xcb" + struct.pack(">d", 20.0 + i / 1000.0) +
+                    b"\xa4date\xd3" + struct.pack(">q", 1700000000 + i) +
+                    b"\xa3pps\xcb" + struct.pack(">d", 2.0))
+
+
+def start_only(command, x):
+    """Spawn to the first non-black pixel, in ms; the program is then killed."""
+    env = dict(os.environ, DISPLAY=x.display, SDL_AUDIODRIVER="dummy")
+    t0 = time.monotonic()
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+    while not x.shows_something() and proc.poll() is None and time.monotonic() - t0 < 20:
+        time.sleep(0.002)
+    elapsed = (time.monotonic() - t0) * 1000
+    os.killpg(proc.pid, signal.SIGKILL)
+    proc.wait()
+    return elapsed
+
+
 class Program:
     def __init__(self, name, command, start_game, keys=("Left", "Right")):
         self.name, self.command, self.start_game, self.keys = name, command, start_game, keys
@@ -344,7 +372,12 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--shots", help="folder for a picture of each program's screens")
+    parser.add_argument("--records", type=int, default=0)
     args = parser.parse_args()
+    many = tempfile.mkdtemp(prefix="blokfal-compare-records-")
+    if args.records:
+        write_records(os.path.join(many, "3ds/blokfal/games.mp"), args.records)
+    with_records = []
     sd = tempfile.mkdtemp(prefix="blokfal-compare-")
     play, endless = blokfal_buttons(args.blokfal, sd)
 
@@ -377,7 +410,14 @@ def main():
                 print("round %d: %s" % (r + 1, e), file=sys.stderr)
             finally:
                 x.close()
+        if args.records:
+            x = Xvfb()
+            try:
+                with_records.append(start_only([args.blokfal, "--sdmc", many, "--scale", "1"], x))
+            finally:
+                x.close()
     shutil.rmtree(sd, ignore_errors=True)
+    shutil.rmtree(many, ignore_errors=True)
 
     def med(name, key, part=None):
         values = [v[key] if part is None else v[key][part] for v in results[name] if key in v]
@@ -404,6 +444,9 @@ def main():
                                     "%.2f" % (med(names[0], key) / best) if best > 0 else "—"))
     print("\n%d rounds, %.0f s a state, medians; one fresh Xvfb %dx%d per program and round."
           % (args.rounds, args.seconds, WIDTH, HEIGHT))
+    if with_records:
+        print("Blokfal, start to first content with %d records: %.1f ms (median)"
+              % (args.records, statistics.median(with_records)))
 
 
 if __name__ == "__main__":
