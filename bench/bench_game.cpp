@@ -1,21 +1,16 @@
-// The benchmarks' game: device, folders and the frame loop pass.
+// The benchmarks' game: the tests' folders and frame pass, on a device that draws.
 #include "bench_game.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "alloc_count.h"
-#include "blokfal.h"
 #include "platform/testhooks.h"
+#include "support/support.h"
 
 namespace bench {
 
 namespace {
 
-std::string& sdFolder() {
-    static std::string folder;
+testsupport::TempDir& sdFolder() {
+    static testsupport::TempDir folder;
     return folder;
 }
 
@@ -23,15 +18,7 @@ std::string& sdFolder() {
 
 Game& game() {
     static Game* instance = [] {
-        const std::filesystem::path build =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
-        const std::filesystem::path sd = std::filesystem::temp_directory_path() /
-                                         ("blokfal-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(sd);
-        std::filesystem::create_directories(sd);
-        sdFolder() = sd.string();
-        host::initForBenchmark(sd.string(), (build / "romfs").string());
-        std::atexit([] { std::filesystem::remove_all(sdFolder()); });
+        host::initForBenchmark(sdFolder().path(), testsupport::buildRomfs());
         return &Game::get();
     }();
     return *instance;
@@ -39,14 +26,12 @@ Game& game() {
 
 std::string dataFile(std::string const& name) {
     game();
-    return sdFolder() + "/3ds/blokfal/" + name;
+    return sdFolder() / ("3ds/blokfal/" + name);
 }
 
-void frame(uint32_t held) {
+void frame(uint32_t held, bool touched, uint16_t x, uint16_t y) {
     game();
-    FixedTimer timer(1.0 / 60.0);
-    host::setNextScan(held);
-    blokfalFrame(timer);
+    testsupport::runFrame(held, 1.0 / 60.0, touched, x, y);
 }
 
 AllocationsPerIteration::AllocationsPerIteration(benchmark::State& state)

@@ -60,15 +60,27 @@ void BM_EmptyProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Start-up, the first frame and the exit; saves from an earlier run are read.
+// Start-up, the first frame and the exit, with a records file of 0, 100,000 and 1,000,000
+// records (headless waits for their load before its first frame).
 void BM_StartToFirstFrame(benchmark::State& state) {
     const std::string sd = (std::filesystem::temp_directory_path() /
                             ("blokfal-bench-start-" + std::to_string(getpid())))
                                .string();
+    std::filesystem::remove_all(sd);
+    std::filesystem::create_directories(sd + "/3ds/blokfal");
+    if (state.range(0) > 0) {
+        bench::prepareRecords(size_t(state.range(0)));
+        std::filesystem::copy_file(bench::dataFile("games.mp"), sd + "/3ds/blokfal/games.mp");
+    }
     timeRuns(state, {(buildDir() / "blokfal").string(), "--headless", "--frames", "1", "--sdmc", sd,
                      "--romfs", (buildDir() / "romfs").string()});
     std::filesystem::remove_all(sd);
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -33,9 +33,11 @@ SavedGame randomRecord(uint64_t& rng, int64_t date) {
                      goals[r % 10]};
 }
 
+} // namespace
+
 // The game's store holding n records in the table's order, written to its file too.
 // Returns the file's size.
-size_t prepare(size_t n) {
+size_t bench::prepareRecords(size_t n) {
     static size_t prepared = 0, fileSize = 0;
     Games& games = bench::game().getGames();
     games.waitForSave();
@@ -58,6 +60,12 @@ size_t prepare(size_t n) {
     prepared = n;
     fileSize = writer.size();
     return fileSize;
+}
+
+namespace {
+
+size_t prepare(size_t n) {
+    return bench::prepareRecords(n);
 }
 
 void BM_RecordsLoad(benchmark::State& state) {

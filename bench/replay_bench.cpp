@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_game.h"
 #include "game.h"
 #include "game/shapes.h"
 #include "platform/hid.h"
@@ -168,10 +169,6 @@ Target plan(Sprint const& sprint) {
     return best;
 }
 
-std::string sdFolder() {
-    return (std::filesystem::temp_directory_path() / "blokfal-bench-replay-sd").string();
-}
-
 // Plays a sprint of `goal` lines at the game's frame loop (without drawing) by turning and
 // shifting each piece to its place and dropping it; returns its replay's bytes.
 std::string playSprint(uint16_t goal) {
@@ -211,8 +208,7 @@ std::string playSprint(uint16_t goal) {
             return {};
         }
     }
-    for (auto const& entry :
-         std::filesystem::directory_iterator(sdFolder() + "/3ds/blokfal/replays")) {
+    for (auto const& entry : std::filesystem::directory_iterator(bench::dataFile("replays"))) {
         std::string const name = entry.path().filename().string();
         if (name.ends_with("-" + std::to_string(goal) + ".mp")) {
             std::ifstream in(entry.path(), std::ios::binary);
@@ -222,25 +218,25 @@ std::string playSprint(uint16_t goal) {
     return {};
 }
 
-std::string const& replayOf(uint16_t goal) {
-    static std::map<uint16_t, std::string>* replays = [] {
-        std::filesystem::remove_all(sdFolder());
-        std::filesystem::path const build =
-            std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
-        host::initForTest(sdFolder(), (build / "romfs").string(), 1000);
-        return new std::map<uint16_t, std::string>;
-    }();
-    auto it = replays->find(goal);
-    if (it == replays->end()) {
-        it = replays->emplace(goal, playSprint(goal)).first;
+} // namespace
+
+// Played in the benchmarks' own game and folder, once per goal.
+std::string const& bench::replayOf(uint16_t goal) {
+    static std::map<uint16_t, std::string> replays;
+    bench::game();
+    auto it = replays.find(goal);
+    if (it == replays.end()) {
+        it = replays.emplace(goal, playSprint(goal)).first;
     }
     return it->second;
 }
 
+namespace {
+
 // Loading a record's replay as the table does (the bounded read of its file, the decoding
 // and its checks); counters give the file's size and frames.
 void BM_ReplayLoad(benchmark::State& state) {
-    std::string const& bytes = replayOf(static_cast<uint16_t>(state.range(0)));
+    std::string const& bytes = bench::replayOf(static_cast<uint16_t>(state.range(0)));
     if (bytes.empty()) {
         state.SkipWithError("the placer topped out");
         return;

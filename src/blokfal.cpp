@@ -7,6 +7,7 @@
 #include "platform/apt.h"
 #include "platform/c3d.h"
 #include "platform/hid.h"
+#include "platform/startup.h"
 #include "platform/svc.h"
 #include "replay/replays.h"
 #include "sound.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-// The records notice is decided before the first frame, so that identical starts show the
-// same screens; a load that takes longer (storage that stalls) brings its notice when it ends.
+// Headless, the records notice is decided before the first frame, so that identical starts
+// show the same screens; a load that takes longer (storage that stalls), or any in a
+// window, which shows its first picture at once, brings its notice when it ends.
 constexpr u64 START_WAIT_NS = 5'000'000'000ull;
 
 // Frame times from the system tick, in whole milliseconds.
@@ -58,7 +60,7 @@ int blokfalMain() {
     Sound::get(); // the sound files are read now, not at the first sound
     Replays::removeStale();
     Games& games = game.getGames();
-    games.waitForLoad(START_WAIT_NS);
+    games.waitForLoad(startupWaitsForLoads() ? START_WAIT_NS : 0);
     game.pushState(std::make_unique<MainMenu>(), false, false);
     // One notice per store that failed to load; the last pushed is seen first.
     if (game.getConfig().failed()) {

@@ -74,9 +74,8 @@ bool Piece::rotate(bool counterClockwise) {
     if (type == PieceType::O) {
         return false;
     }
-    PieceShape const before = shape;
     uint32_t const r0 = rotation;
-    shape = shape.rotated(counterClockwise);
+    shape.rotate(counterClockwise);
     rotation = (r0 + (counterClockwise ? 3 : 1)) % 4;
 
     int8_t const* table = type == PieceType::I ? Wallkicks::I : Wallkicks::OTHERS;
@@ -90,7 +89,7 @@ bool Piece::rotate(bool counterClockwise) {
             return true;
         }
     }
-    shape = before;
+    shape.rotate(!counterClockwise); // no kick fits: back as it was
     rotation = r0;
     return false;
 }

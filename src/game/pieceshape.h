@@ -10,6 +10,8 @@ struct PieceShape {
     uint32_t size = 0;
 
     bool at(uint32_t row, uint32_t column) const { return cells[row * size + column]; }
+    // Turns the grid a quarter turn about its centre, in place (no allocation).
+    void rotate(bool counterClockwise);
     // The grid turned a quarter turn about its centre; same size.
     PieceShape rotated(bool counterClockwise) const;
 

@@ -59,6 +59,11 @@ void Text::setText(String str) {
     parse();
 }
 
+void Text::copyText(StringView str) {
+    text.assign(str);
+    parse();
+}
+
 void Text::parse() {
     if (buf) {
         C2D_TextBufClear(buf);

@@ -29,6 +29,9 @@ public:
 
     // Replaces the string and parses it again.
     void setText(String text);
+    // The same with a copy of these bytes, kept in the text's own buffer: a text changed
+    // every frame allocates nothing once its buffers are large enough.
+    void copyText(StringView text);
     // Top-left corner at the position, in the theme's text colour as it is now.
     void draw(float depth) const;
 

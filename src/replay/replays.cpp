@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string_view>
@@ -86,7 +87,22 @@ Replays::Index Replays::index() {
         return index;
     }
     while (dirent* entry = readdir(dir)) {
-        index.names.insert(String(static_cast<char const*>(entry->d_name)));
+        // Only a name nameOf gives (no leading zeros, no other ending) is a record's file.
+        char* end = nullptr;
+        long long const date = std::strtoll(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '-') {
+            continue;
+        }
+        unsigned long const lines = std::strtoul(end + 1, nullptr, 10);
+        if (lines > UINT16_MAX) {
+            continue;
+        }
+        SavedGame key;
+        key.date = static_cast<int64_t>(date);
+        key.lines = static_cast<uint16_t>(lines);
+        if (nameOf(key) == String(static_cast<char const*>(entry->d_name))) {
+            index.records.emplace(key.date, key.lines);
+        }
     }
     closedir(dir);
     return index;
@@ -126,5 +142,5 @@ void Replays::removeStale() {
 }
 
 bool Replays::Index::has(SavedGame const& record) const {
-    return names.contains(nameOf(record));
+    return records.contains(std::pair<int64_t, uint16_t>(record.date, record.lines));
 }

@@ -3,9 +3,11 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "config/games.h"
 #include "replay/replay.h"
-#include "util/hash.h"
 #include "util/string.h"
 
 class Replays {
@@ -21,14 +23,16 @@ public:
     // reason, also for a file that cannot be read or that belongs to another record.
     static Replay::Decoded load(SavedGame const& record, Replay& out, String& why);
 
-    // The names of the replay files present, read from the folder once.
+    // The records whose replay files are present, read from the folder once; a look-up
+    // formats nothing.
     class Index {
     public:
         bool has(SavedGame const& record) const;
 
     private:
         friend class Replays;
-        absl::flat_hash_set<String, StringHash, StringEq> names;
+        // (date, lines) of each file named as pathOf names one.
+        absl::flat_hash_set<std::pair<int64_t, uint16_t>> records;
     };
     static Index index();
 

@@ -8,7 +8,6 @@
 #include "game.h"
 #include "sound.h"
 #include "states/overlays.h"
-#include "util/sds.h"
 
 Sprint::Sprint(unsigned short goal) : Ingame(goal), infoFormat(text("sprint.info")), live(true) {
     info.setPos({10.0f, 10.0f});
@@ -37,9 +36,10 @@ PlayEvents const& Sprint::play(FrameInput const& in) {
 }
 
 void Sprint::showProgress(Round::Progress const& progress) {
-    info.setText(
-        String(sdscatprintf(sdsempty(), infoFormat.c_str(), progress.lines,
-                            static_cast<unsigned>(getGoal()), progress.time, progress.pps)));
+    // Formatted into buffers kept from frame to frame: a running sprint allocates nothing.
+    infoLine.setFormatted(infoFormat.c_str(), progress.lines, static_cast<unsigned>(getGoal()),
+                          progress.time, progress.pps);
+    info.copyText(infoLine);
 }
 
 void Sprint::react(PlayEvents const& events) {

@@ -41,6 +41,7 @@ private:
     void restarted();
 
     String infoFormat;
+    String infoLine; // the info text of this frame
     Text info;
     bool live;
     // Keeps the current run's replay, written when the run finishes.

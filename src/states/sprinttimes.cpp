@@ -2,6 +2,8 @@
 #include "states/sprinttimes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -13,7 +15,6 @@
 #include "states/replayview.h"
 #include "util/calendar.h"
 #include "util/log.h"
-#include "util/sds.h"
 
 namespace {
 
@@ -51,10 +52,11 @@ void formatDate(char (&out)[N], int64_t date, char const* format) {
 }
 
 // A cell text fitted to its placement: centred in (column, row y, column width, row height).
-Text cell(String text, float scale, Column column, float y) {
-    Text value(std::move(text), {0.0f, 0.0f}, {scale, scale});
+// The text's own buffers are reused, so scrolling allocates nothing.
+void setCell(Text& value, char const* text, float scale, Column column, float y) {
+    value.copyText(StringView(text, std::strlen(text)));
+    value.setScale({scale, scale});
     value.align(Text::CENTER, {column.x, y}, {column.width, ROW_HEIGHT}, false);
-    return value;
 }
 
 void placeHeader(Text& header, Column column) {
@@ -103,12 +105,16 @@ SprintTimes::SprintTimes()
     updateReplays();
 }
 
-void SprintTimes::updateReplays() {
-    Replays::Index const index = Replays::index();
-    replays.clear();
-    for (SavedGame const& record : records) {
-        replays.push_back(index.has(record) ? REPLAY : NO_REPLAY);
+SprintTimes::ReplayState SprintTimes::replayOf(uint32_t row) const {
+    if (std::find(broken.begin(), broken.end(), row) != broken.end()) {
+        return BROKEN_REPLAY;
     }
+    return replayIndex.has(records[row]) ? REPLAY : NO_REPLAY;
+}
+
+void SprintTimes::updateReplays() {
+    // Looked up for the rows shown only, when they are drawn.
+    replayIndex = Replays::index();
     // One mark per table row, at the right end of its date cell, for the rows that have one.
     for (uint32_t r = 0; r < CELLS; ++r) {
         Text mark(String(REPLAY_MARK), {0.0f, 0.0f}, {0.6f, 0.6f});
@@ -128,39 +134,37 @@ void SprintTimes::watchReplay() {
     String why;
     if (Replays::load(records[selected], replay, why) != Replay::Decoded::OK) {
         LOG(ERROR, "Cannot play %s: %s", Replays::pathOf(records[selected]).c_str(), why.c_str());
-        replays[selected] = BROKEN_REPLAY;
+        broken.push_back(selected);
         return;
     }
     game.pushState(std::make_unique<ReplayView>(std::move(replay)), false, false);
 }
 
 void SprintTimes::genValues() {
-    values.clear();
-    uint32_t const rows = std::min<size_t>(CELLS, records.size());
-    for (uint32_t r = 0; r < rows; ++r) {
+    valueCount = std::min<size_t>(CELLS, records.size()) * 3;
+    for (uint32_t r = 0; r < valueCount / 3; ++r) {
         SavedGame const& record = records[firstRow + r];
         float const y = TABLE_Y + (r + 1) * ROW_HEIGHT;
-        values.push_back(
-            cell(String(sdscatprintf(sdsempty(), "%.3fs", record.time)), 0.8f, TIME_COLUMN, y));
-        char date[40];
-        formatDate(date, record.date, "%F");
-        // As a char*, String would adopt the array as an sds buffer.
-        values.push_back(cell(String(static_cast<char const*>(date)), 0.7f, DATE_COLUMN, y));
-        values.push_back(cell(String(sdscatfmt(sdsempty(), "%u", unsigned(record.lines))), 0.7f,
-                              LINES_COLUMN, y));
+        char cellText[48];
+        std::snprintf(cellText, sizeof cellText, "%.3fs", record.time);
+        setCell(values[3 * r], cellText, 0.8f, TIME_COLUMN, y);
+        formatDate(cellText, record.date, "%F");
+        setCell(values[3 * r + 1], cellText, 0.7f, DATE_COLUMN, y);
+        std::snprintf(cellText, sizeof cellText, "%u", unsigned(record.lines));
+        setCell(values[3 * r + 2], cellText, 0.7f, LINES_COLUMN, y);
     }
 }
 
 void SprintTimes::updateInfoText(SavedGame const& record) {
     char date[60];
     formatDate(date, record.date, "%F %T");
-    info.setText(String(sdscatprintf(sdsempty(), infoFormat.c_str(), int(record.lines), record.time,
-                                     record.pps, date)));
+    line.setFormatted(infoFormat.c_str(), int(record.lines), record.time, record.pps, date);
+    info.copyText(line);
 }
 
 void SprintTimes::updateSelectedText() {
-    position.setText(String(
-        sdscatprintf(sdsempty(), "%u/%u", unsigned(selected + 1), unsigned(records.size()))));
+    line.setFormatted("%u/%u", unsigned(selected + 1), unsigned(records.size()));
+    position.copyText(line);
     position.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_AREA, false);
 }
 
@@ -175,7 +179,7 @@ void SprintTimes::update(double dt) {
     if (records.empty()) {
         return;
     }
-    if ((down & KEY_A) && replays[selected] == REPLAY) {
+    if ((down & KEY_A) && replayOf(selected) == REPLAY) {
         watchReplay();
         return;
     }
@@ -218,8 +222,8 @@ void SprintTimes::draw(bool bottom) const {
         clear(true);
         if (!records.empty()) {
             info.draw(1.0f);
-            if (replays[selected] != NO_REPLAY) {
-                (replays[selected] == REPLAY ? replayTip : replayBroken).draw(1.0f);
+            if (ReplayState const state = replayOf(selected); state != NO_REPLAY) {
+                (state == REPLAY ? replayTip : replayBroken).draw(1.0f);
             }
         }
         if (game.getGames().unsaved()) {
@@ -246,11 +250,11 @@ void SprintTimes::draw(bool bottom) const {
     timeHeader.draw(1.0f);
     dateHeader.draw(1.0f);
     linesHeader.draw(1.0f);
-    for (Text const& value : values) {
-        value.draw(1.0f);
+    for (size_t i = 0; i < valueCount; ++i) {
+        values[i].draw(1.0f);
     }
     for (uint32_t r = 0; r < marks.size() && firstRow + r < records.size(); ++r) {
-        if (replays[firstRow + r] == REPLAY) {
+        if (replayOf(firstRow + r) == REPLAY) {
             marks[r].draw(1.0f);
         }
     }

@@ -1,6 +1,7 @@
 // SprintTimes: the stored sprint records, sorted by goal and time, three rows at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "gui/gui.h"
 #include "gui/panel.h"
 #include "gui/text.h"
+#include "replay/replays.h"
 #include "state.h"
 #include "util/string.h"
 
@@ -43,13 +45,16 @@ private:
     Text linesHeader;
     uint32_t firstRow = 0;
     uint32_t selected = 0;
-    std::vector<Text> values;
+    // The visible rows' cells (time, date, lines per row); the first valueCount are shown.
+    std::array<Text, CELLS * 3> values;
+    size_t valueCount = 0;
     // The store's own list: sorting here reorders what the next save writes.
     std::vector<SavedGame>& records;
     Text title;
     Text emptyNotice;
     Text info;
     Text position;
+    String line; // the last formatted info or position text
 
     // Replays: which records (in list order) have one, the mark drawn in each table row
     // of such a record, and the bottom screen's tip (A) or its notice when one cannot be
@@ -57,7 +62,10 @@ private:
     enum ReplayState : uint8_t { NO_REPLAY, REPLAY, BROKEN_REPLAY };
     void updateReplays();
     void watchReplay();
-    std::vector<ReplayState> replays;
+    // The replay state of the record at this position of the list.
+    ReplayState replayOf(uint32_t row) const;
+    Replays::Index replayIndex;
+    std::vector<uint32_t> broken; // positions whose replay would not load
     std::vector<Text> marks;
     Text replayTip;
     Text replayBroken;

@@ -2,6 +2,7 @@
 #include "util/string.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 
 String String::empty() {
@@ -18,6 +19,22 @@ String::String(char const* text) : buf(sdsnew(text)) {}
 String::String(char const* bytes, unsigned int count) : buf(sdsnewlen(bytes, count)) {}
 
 String::String(String const& other) : buf(other.buf ? sdsdup(other.buf) : nullptr) {}
+
+void String::assign(StringView view) {
+    buf = buf ? sdscpylen(buf, view.data, view.size) : sdsnewlen(view.data, view.size);
+}
+
+void String::setFormatted(char const* format, ...) {
+    if (buf) {
+        sdsclear(buf);
+    } else {
+        buf = sdsempty();
+    }
+    va_list args;
+    va_start(args, format);
+    buf = sdscatvprintf(buf, format, args);
+    va_end(args);
+}
 
 String& String::operator=(String const& other) {
     if (this != &other) {

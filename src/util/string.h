@@ -28,6 +28,12 @@ public:
     String& operator=(String&& other) noexcept;
     ~String();
 
+    // Replaces the bytes, reusing the buffer while it is large enough (a null string gets
+    // one).
+    void assign(StringView view);
+    // Replaces the bytes with printf-style output, reusing the buffer the same way.
+    void setFormatted(char const* format, ...) __attribute__((format(printf, 2, 3)));
+
     bool operator==(String const& other) const;
     // Byte-wise order, bytes compared unsigned; a prefix sorts first.
     bool operator<(String const& other) const;

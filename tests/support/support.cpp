@@ -209,11 +209,15 @@ std::string DeviceTest::dataFile(std::string const& name) const {
     return sd / ("3ds/blokfal/" + name);
 }
 
-std::vector<std::string> stepFrame(unsigned held, double dt, bool touched, unsigned short x,
-                                   unsigned short y) {
+void runFrame(unsigned held, double dt, bool touched, unsigned short x, unsigned short y) {
     FixedTimer timer(dt);
     host::setNextScan(held, touched, x, y);
     blokfalFrame(timer);
+}
+
+std::vector<std::string> stepFrame(unsigned held, double dt, bool touched, unsigned short x,
+                                   unsigned short y) {
+    runFrame(held, dt, touched, x, y);
     return host::lastFrameLog();
 }
 

@@ -74,8 +74,10 @@ protected:
 };
 
 // One pass of the game's frame loop (blokfalFrame) on the active screen, with `held` (and
-// a touch when touched) as the scan's input and a frame time of dt. Returns the frame's
-// draw log (host::lastFrameLog()).
+// a touch when touched) as the scan's input and a frame time of dt.
+void runFrame(unsigned held = 0, double dt = 1.0 / 60.0, bool touched = false, unsigned short x = 0,
+              unsigned short y = 0);
+// The same; returns the frame's draw log (host::lastFrameLog()).
 std::vector<std::string> stepFrame(unsigned held = 0, double dt = 1.0 / 60.0, bool touched = false,
                                    unsigned short x = 0, unsigned short y = 0);
 

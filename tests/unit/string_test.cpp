@@ -84,6 +84,28 @@ TEST(String, CopyAndMove) {
     EXPECT_STREQ(b.c_str(), "hello");
 }
 
+// Replacing the bytes in place: a null string gets a buffer; once grown for a text, the
+// buffer is kept for any that fits (the same pointer), and a longer text grows it.
+TEST(String, AssignAndFormatReuseTheBuffer) {
+    String s;
+    s.assign(StringView("first text", 10));
+    EXPECT_STREQ(s.c_str(), "first text");
+    s.setFormatted("%u/%u %.2f", 17u, 40u, 12.25);
+    EXPECT_STREQ(s.c_str(), "17/40 12.25");
+    sds const kept = s.raw();
+    s.assign(StringView("a\0b", 3));
+    EXPECT_TRUE(s == String("a\0b", 3u));
+    s.setFormatted("%u/%u %.2f", 7u, 40u, 1.5);
+    EXPECT_STREQ(s.c_str(), "7/40 1.50");
+    EXPECT_EQ(s.raw(), kept);
+    s.setFormatted("%s", "a text longer than any before it, so the buffer has to grow");
+    EXPECT_STREQ(s.c_str(), "a text longer than any before it, so the buffer has to grow");
+
+    String n;
+    n.setFormatted("%d", -3);
+    EXPECT_STREQ(n.c_str(), "-3");
+}
+
 TEST(StringView, EqualityShortCuts) {
     char const bytes[] = "abcabc";
     // Different sizes: unequal without reading (the bytes are invalid here on purpose).

@@ -110,8 +110,10 @@ void HeadlessBackend::frameEnd(Frame const& frame, long number) {
         if (!canvas) {
             canvas = std::make_unique<Canvas>();
         }
-        canvas->draw(frame.top);
-        canvas->draw(frame.bottom);
+        // As the window does: what changed since the last frame.
+        canvas->update(frame.top);
+        canvas->update(frame.bottom);
+        canvas->forgetChanged();
         return;
     }
     keepForScreenshots(frame, number);

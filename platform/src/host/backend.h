@@ -59,6 +59,8 @@ public:
     virtual void closeAudio() {}
     // Host shut-down: let go of the window and renderer; calls after this are harmless.
     virtual void close() {}
+    // Whether the first frame waits for the background loads (see startupWaitsForLoads).
+    virtual bool waitsForLoads() const { return true; }
     // The keyboard and controller players' pointer on the bottom screen: its position,
     // and whether it shows (never, without a window).
     virtual bool pointerAt(u16& x, u16& y) const {

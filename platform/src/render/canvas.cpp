@@ -68,6 +68,110 @@ void fillPixels(u8* p, int count, u32 word) {
     }
 }
 
+// Narrows pixel ranges to a box.
+void clipTo(Box const& clip, int& x0, int& x1, int& y0, int& y1) {
+    x0 = std::max(x0, clip.x0);
+    x1 = std::min(x1, clip.x1);
+    y0 = std::max(y0, clip.y0);
+    y1 = std::min(y1, clip.y1);
+}
+
+Box unite(Box const& a, Box const& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Overlapping or side by side.
+bool touching(Box const& a, Box const& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+long areaOf(Box const& b) {
+    return long(b.x1 - b.x0) * long(b.y1 - b.y0);
+}
+
+// Adds a box to a bounded list, merging it with those it touches; a full list takes it
+// into the box it grows least.
+template <size_t N>
+void addBox(std::array<Box, N>& list, size_t& count, Box box) {
+    if (box.empty()) {
+        return;
+    }
+    for (size_t i = 0; i < count;) {
+        if (touching(list[i], box)) {
+            box = unite(box, list[i]);
+            list[i] = list[--count];
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    if (count < N) {
+        list[count++] = box;
+        return;
+    }
+    size_t best = 0;
+    long growth = -1;
+    for (size_t i = 0; i < count; ++i) {
+        long const g = areaOf(unite(list[i], box)) - areaOf(list[i]);
+        if (growth < 0 || g < growth) {
+            best = i;
+            growth = g;
+        }
+    }
+    Box const merged = unite(list[best], box);
+    list[best] = list[--count];
+    addBox(list, count, merged);
+}
+
+Canvas::Area areaFor(gfxScreen_t screen) {
+    return screen == GFX_BOTTOM ? Canvas::Area{BOTTOM_X, BOTTOM_Y, 320, 240}
+                                : Canvas::Area{0, 0, CANVAS_W, 240};
+}
+
+size_t slotOf(gfxScreen_t screen) {
+    return screen == GFX_BOTTOM ? 1 : 0;
+}
+
+// Whether two commands put the same pixels down, whatever their depth and wherever
+// their glyphs sit in their lists.
+bool sameLook(TargetList const& a, Command const& ca, TargetList const& b, Command const& cb) {
+    if (ca.kind != cb.kind || ca.x != cb.x || ca.y != cb.y || ca.w != cb.w || ca.h != cb.h ||
+        ca.color != cb.color || ca.sheet != cb.sheet || ca.index != cb.index ||
+        ca.tinted != cb.tinted || ca.tintColor != cb.tintColor || ca.tintBlend != cb.tintBlend ||
+        ca.sx != cb.sx || ca.sy != cb.sy || ca.flags != cb.flags ||
+        ca.glyphCount != cb.glyphCount) {
+        return false;
+    }
+    return std::equal(a.glyphs.begin() + ca.glyphBegin,
+                      a.glyphs.begin() + ca.glyphBegin + ca.glyphCount,
+                      b.glyphs.begin() + cb.glyphBegin);
+}
+
+// A text command's key: everything that decides its coverage.
+u64 runKey(TargetList const& list, Command const& c, u32 glyphSet) {
+    u64 h = 1469598103934665603ull;
+    auto mix = [&h](u64 v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    };
+    auto bits = [](float f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u64(u);
+    };
+    mix(u64(list.screen) | u64(glyphSet) << 8);
+    mix(bits(c.x) | bits(c.y) << 32);
+    mix(bits(c.sx) | bits(c.sy) << 32);
+    mix(c.flags);
+    for (u32 i = 0; i < c.glyphCount; ++i) {
+        GlyphRef const& g = list.glyphs[c.glyphBegin + i];
+        mix(u64(g.cp) | u64(g.line) << 32);
+        mix(bits(g.x));
+    }
+    return h;
+}
+
 } // namespace
 
 Canvas::Canvas() : rgba(size_t(CANVAS_W) * CANVAS_H * 4, 0) {}
@@ -91,10 +195,21 @@ inline void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
     p[3] = u8(a + mul255(p[3], inv));
 }
 
-void Canvas::fill(Area const& area, Command const& c) {
+void Canvas::clear(Area const& area, Command const& c, Box const& clip) {
+    const u32 word = canvasWord(red(c.color), green(c.color), blue(c.color), alpha(c.color));
+    int const w = clip.x1 - clip.x0;
+    u8* first = &rgba[(size_t(area.y + clip.y0) * CANVAS_W + size_t(area.x + clip.x0)) * 4];
+    fillPixels(first, w, word);
+    for (int y = 1; y < clip.y1 - clip.y0; ++y) {
+        std::memcpy(first + size_t(y) * CANVAS_W * 4, first, size_t(w) * 4);
+    }
+}
+
+void Canvas::fill(Area const& area, Command const& c, Box const& clip) {
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
+    clipTo(clip, x0, x1, y0, y1);
     if (alpha(c.color) == 255) {
         const u32 word = canvasWord(red(c.color), green(c.color), blue(c.color), 255);
         for (int y = y0; y < y1; ++y) {
@@ -111,7 +226,7 @@ void Canvas::fill(Area const& area, Command const& c) {
     }
 }
 
-void Canvas::image(Area const& area, Command const& c) {
+void Canvas::image(Area const& area, Command const& c, Box const& clip) {
     if (!c.sheet || c.index >= c.sheet->images.size() || c.w == 0 || c.h == 0) {
         return;
     }
@@ -123,6 +238,7 @@ void Canvas::image(Area const& area, Command const& c) {
     int x0, x1, y0, y1;
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
+    clipTo(clip, x0, x1, y0, y1);
     // Source columns once per command, a source row's tinted colours once per row.
     std::array<int, CANVAS_W> columns;
     for (int x = x0; x < x1; ++x) {
@@ -215,7 +331,11 @@ Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
     return sizedGlyphs.emplace(key, std::move(bm)).first->second;
 }
 
-void Canvas::text(Area const& area, TargetList const& list, Command const& c) {
+void Canvas::rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
+                       Run const* before) {
+    into.pieces.clear();
+    into.coverage.clear();
+    into.bounds = Box{};
     if (c.sx <= 0 || c.sy <= 0) {
         return;
     }
@@ -250,6 +370,26 @@ void Canvas::text(Area const& area, TargetList const& list, Command const& c) {
         int x0, x1, y0, y1;
         span(gx, gx + float(g.w) * kx, area.w, x0, x1);
         span(gy, gy + float(g.h) * ky, area.h, y0, y1);
+        if (x0 >= x1 || y0 >= y1) {
+            continue;
+        }
+        Piece const piece{Box{x0, y0, x1, y1}, into.coverage.size(), ref.cp, gx, gy, kx, ky};
+        into.pieces.push_back(piece);
+        into.bounds = into.bounds.empty() ? piece.box : unite(into.bounds, piece.box);
+        size_t const bytes = size_t(x1 - x0) * size_t(y1 - y0);
+        into.coverage.resize(piece.offset + bytes);
+        u8* out = &into.coverage[piece.offset];
+        if (before != nullptr) {
+            auto const same =
+                std::find_if(before->pieces.begin(), before->pieces.end(), [&](Piece const& p) {
+                    return p.cp == piece.cp && p.gx == gx && p.gy == gy && p.kx == kx &&
+                           p.ky == ky && p.box == piece.box;
+                });
+            if (same != before->pieces.end()) {
+                std::memcpy(out, &before->coverage[same->offset], bytes);
+                continue;
+            }
+        }
         // Source columns and weights once per glyph; rows outside the bitmap read as 0.
         std::array<int, CANVAS_W> us;
         std::array<float, CANVAS_W> tus;
@@ -275,37 +415,126 @@ void Canvas::text(Area const& area, TargetList const& list, Command const& c) {
                 float const tu = tus[size_t(x)];
                 float const a = (at(row0, u) * (1 - tu) + at(row0, u + 1) * tu) * (1 - tv) +
                                 (at(row1, u) * (1 - tu) + at(row1, u + 1) * tu) * tv;
-                const u32 coverage = u32(std::lround(a));
-                blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
-                      u8(mul255(coverage, alpha(c.color))));
+                // lround for a in [0, 256), without the library call: exact in double.
+                *out++ = u8(int(double(a) + 0.5));
             }
         }
     }
 }
 
-void Canvas::draw(TargetList const& list) {
-    const Area area =
-        list.screen == GFX_BOTTOM ? Area{BOTTOM_X, BOTTOM_Y, 320, 240} : Area{0, 0, CANVAS_W, 240};
-    for (Command const& c : list.commands) {
-        switch (c.kind) {
-        case CommandKind::Clear: {
-            const u32 word =
-                canvasWord(red(c.color), green(c.color), blue(c.color), alpha(c.color));
-            u8* first = &rgba[(size_t(area.y) * CANVAS_W + area.x) * 4];
-            fillPixels(first, area.w, word);
-            for (int y = 1; y < area.h; ++y) {
-                std::memcpy(first + size_t(y) * CANVAS_W * 4, first, size_t(area.w) * 4);
+Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command const& c) {
+    u64 const key = runKey(list, c, glyphSet);
+    ++runClock;
+    Run* oldest = &runs[0];
+    Run* samePlace = nullptr;
+    for (Run& r : runs) {
+        if (r.used != 0 && r.key == key && r.screen == list.screen && r.x == c.x && r.y == c.y &&
+            r.sx == c.sx && r.sy == c.sy && r.flags == c.flags && r.glyphs.size() == c.glyphCount &&
+            std::equal(r.glyphs.begin(), r.glyphs.end(), list.glyphs.begin() + c.glyphBegin)) {
+            r.used = runClock;
+            return r;
+        }
+        if (r.used < oldest->used) {
+            oldest = &r;
+        }
+        if (r.used != 0 && r.used < drawStart && r.screen == list.screen && r.x == c.x &&
+            r.y == c.y && r.sx == c.sx && r.sy == c.sy && r.flags == c.flags) {
+            samePlace = &r;
+        }
+    }
+    // A label that changes (a clock) takes the place of its own last text, so the others
+    // stay and the slot's buffers, already large enough, are reused.
+    if (samePlace != nullptr) {
+        oldest = samePlace;
+    }
+    Run& r = *oldest;
+    runBytes -= r.coverage.capacity();
+    r.key = key;
+    r.used = runClock;
+    r.screen = list.screen;
+    r.x = c.x;
+    r.y = c.y;
+    r.sx = c.sx;
+    r.sy = c.sy;
+    r.flags = c.flags;
+    r.glyphs.assign(list.glyphs.begin() + c.glyphBegin,
+                    list.glyphs.begin() + c.glyphBegin + c.glyphCount);
+    // A text at the place of the one replaced keeps the glyphs that did not move.
+    bool const reuse = &r == samePlace;
+    if (reuse) {
+        std::swap(replaced.pieces, r.pieces);
+        std::swap(replaced.coverage, r.coverage);
+    }
+    rasterise(area, list, c, r, reuse ? &replaced : nullptr);
+    runBytes += r.coverage.capacity();
+    // Bounded: the least recently used runs give their memory back.
+    while (runBytes > MAX_RUN_BYTES) {
+        Run* lru = nullptr;
+        for (Run& other : runs) {
+            if (&other != &r && other.coverage.capacity() > 0 &&
+                (lru == nullptr || other.used < lru->used)) {
+                lru = &other;
             }
+        }
+        if (lru == nullptr) {
             break;
         }
+        runBytes -= lru->coverage.capacity();
+        *lru = Run{};
+    }
+    return r;
+}
+
+void Canvas::text(Area const& area, TargetList const& list, Command const& c, Box const& clip) {
+    Run const& r = run(area, list, c);
+    if (!touching(r.bounds, clip) || r.bounds.empty()) {
+        return;
+    }
+    for (Piece const& p : r.pieces) {
+        int x0 = p.box.x0, x1 = p.box.x1, y0 = p.box.y0, y1 = p.box.y1;
+        clipTo(clip, x0, x1, y0, y1);
+        size_t const w = size_t(p.box.x1 - p.box.x0);
+        for (int y = y0; y < y1; ++y) {
+            u8 const* cover =
+                &r.coverage[p.offset + size_t(y - p.box.y0) * w + size_t(x0 - p.box.x0)];
+            for (int x = x0; x < x1; ++x) {
+                blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
+                      u8(mul255(*cover++, alpha(c.color))));
+            }
+        }
+    }
+}
+
+Box Canvas::bounds(Area const& area, TargetList const& list, Command const& c) {
+    int x0, x1, y0, y1;
+    switch (c.kind) {
+    case CommandKind::Clear:
+        return Box{0, 0, area.w, area.h};
+    case CommandKind::Rect:
+    case CommandKind::Image:
+        span(c.x, c.x + c.w, area.w, x0, x1);
+        span(c.y, c.y + c.h, area.h, y0, y1);
+        return Box{x0, y0, x1, y1};
+    case CommandKind::Text:
+        return run(area, list, c).bounds;
+    }
+    return Box{};
+}
+
+void Canvas::drawInside(Area const& area, TargetList const& list, Box const& clip) {
+    for (Command const& c : list.commands) {
+        switch (c.kind) {
+        case CommandKind::Clear:
+            clear(area, c, clip);
+            break;
         case CommandKind::Rect:
-            fill(area, c);
+            fill(area, c, clip);
             break;
         case CommandKind::Image:
-            image(area, c);
+            image(area, c, clip);
             break;
         case CommandKind::Text:
-            text(area, list, c);
+            text(area, list, c, clip);
             break;
         }
     }
@@ -354,6 +583,90 @@ SDL_RWops* vectorStream(std::vector<char>& bytes) {
 }
 
 } // namespace
+void Canvas::noteChanged(Box const& box) {
+    addBox(changedBoxes, changedCount, box);
+}
+
+void Canvas::boxesOf(Area const& area, TargetList const& list, std::vector<Box>& out) {
+    out.resize(list.commands.size());
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        out[i] = bounds(area, list, list.commands[i]);
+    }
+}
+
+void Canvas::draw(TargetList const& list) {
+    drawStart = runClock + 1;
+    const Area area = areaFor(list.screen);
+    size_t const slot = slotOf(list.screen);
+    // Only a list that clears its screen says everything that is there.
+    known[slot] = list.coversTarget();
+    if (known[slot]) {
+        boxesOf(area, list, drawnBoxes[slot]);
+        drawn[slot] = list;
+    }
+    drawInside(area, list, Box{0, 0, area.w, area.h});
+    noteChanged(Box{area.x, area.y, area.x + area.w, area.y + area.h});
+}
+
+void Canvas::update(TargetList const& list) {
+    size_t const slot = slotOf(list.screen);
+    if (!known[slot] || !list.coversTarget()) {
+        draw(list);
+        return;
+    }
+    drawStart = runClock + 1;
+    const Area area = areaFor(list.screen);
+    TargetList const& old = drawn[slot];
+    std::vector<Command> const& now = list.commands;
+    std::vector<Command> const& was = old.commands;
+    std::vector<Box> const& wasBoxes = drawnBoxes[slot];
+    std::vector<Box>& nextBoxes = spareBoxes[slot];
+    boxesOf(area, list, nextBoxes);
+    // The same commands at both ends; in between, pairs by position. A pixel outside every
+    // box of a differing command is drawn by the same commands in the same order.
+    size_t const n = now.size(), m = was.size();
+    size_t head = 0;
+    while (head < n && head < m && sameLook(list, now[head], old, was[head])) {
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head &&
+           sameLook(list, now[n - 1 - tail], old, was[m - 1 - tail])) {
+        ++tail;
+    }
+    boxCount = 0;
+    for (size_t i = head; i < std::max(n, m) - tail; ++i) {
+        bool const inNow = i < n - tail, inWas = i < m - tail;
+        if (inNow && inWas && sameLook(list, now[i], old, was[i])) {
+            continue;
+        }
+        if (inNow) {
+            addBox(boxes, boxCount, nextBoxes[i]);
+        }
+        if (inWas) {
+            addBox(boxes, boxCount, wasBoxes[i]);
+        }
+    }
+    for (size_t i = 0; i < boxCount; ++i) {
+        Box const& b = boxes[i];
+        drawInside(area, list, b);
+        noteChanged(Box{area.x + b.x0, area.y + b.y0, area.x + b.x1, area.y + b.y1});
+    }
+    drawn[slot] = list;
+    std::swap(drawnBoxes[slot], nextBoxes);
+}
+
+void Canvas::setGlyphSet(u32 set) {
+    if (set == glyphSet) {
+        return;
+    }
+    glyphSet = set;
+    glyphs.clear();
+    sizedGlyphs.clear();
+    runs = {};
+    runBytes = 0;
+    known = {};
+}
 
 bool Canvas::savePng(std::string const& path) const {
     std::vector<char> bytes;

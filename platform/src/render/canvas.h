@@ -3,6 +3,8 @@
 // window shows this canvas and screenshots save it, so both always agree.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,11 +18,37 @@ constexpr int CANVAS_H = 480;
 constexpr int BOTTOM_X = 40;
 constexpr int BOTTOM_Y = 240;
 
+// A rectangle of pixels, ends exclusive.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(Box const&) const = default;
+};
+
 class Canvas {
 public:
+    struct Area {
+        int x, y, w, h; // a screen's place on the canvas
+    };
+
     Canvas();
+    // Draws the whole list.
     void draw(TargetList const& list);
-    // R, G, B, A bytes, rows top first; starts transparent black.
+    // The same pixels as draw(), repainting only where the list differs from the one last
+    // drawn on its screen: the boxes of the commands that changed, with everything that
+    // overlaps them redrawn in order inside them.
+    void update(TargetList const& list);
+    // Canvas boxes painted since the last forgetChanged() (a bounded list: past its size,
+    // boxes merge).
+    std::span<Box const> changed() const { return {changedBoxes.data(), changedCount}; }
+    void forgetChanged() { changedCount = 0; }
+    // The pixels were put back from outside: the next update of each screen repaints it.
+    void forget() { known = {}; }
+    // What selects the glyphs a code point is drawn with (the button prompts' set): a new
+    // value drops every rasterised glyph and run, and the next update repaints all.
+    void setGlyphSet(u32 set);
+    // R, G, B, A bytes, rows top first; starts transparent black. Writing to them is for
+    // overlays that put the pixels back (the pointer) or a whole restore.
     std::vector<u8> const& pixels() const { return rgba; }
     std::vector<u8>& pixels() { return rgba; }
     // Rows [rowBegin, rowEnd) composed over opaque black, as the window shows them, into
@@ -36,22 +64,72 @@ private:
         int w = 0, h = 0, dx = 0, dy = 0;
         std::vector<u8> alpha;
     };
-    struct Area {
-        int x, y, w, h; // a screen's place on the canvas
+    // One glyph of a run: its pixels (in its screen) and their coverage, rows of its width.
+    struct Piece {
+        Box box;
+        size_t offset;
+        // What decides its coverage (with the run's scale): the same values give the same
+        // bytes, which a changed text copies from its last run.
+        u32 cp;
+        float gx, gy, kx, ky;
     };
+    // A text command's coverage as drawn at its place, so an unchanged label is copied
+    // rather than sampled again. Its colour is applied when it is blended.
+    struct Run {
+        u64 key = 0;
+        u64 used = 0; // 0: a free slot
+        gfxScreen_t screen = GFX_TOP;
+        float x = 0, y = 0, sx = 0, sy = 0;
+        u32 flags = 0;
+        std::vector<GlyphRef> glyphs;
+        std::vector<Piece> pieces;
+        std::vector<u8> coverage;
+        Box bounds;
+    };
+    static constexpr size_t MAX_RUNS = 128;
+    static constexpr size_t MAX_RUN_BYTES = size_t(2) << 20; // coverage kept at most
+    static constexpr size_t MAX_BOXES = 8;                   // repainted boxes per screen
+
     Bitmap const& glyph(u32 cp);
     // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
     // bitmap when there is none (icons): then the 25-point one is magnified.
     Bitmap const& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
     void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
-    void fill(Area const& area, Command const& c);
-    void image(Area const& area, Command const& c);
-    void text(Area const& area, TargetList const& list, Command const& c);
+    void clear(Area const& area, Command const& c, Box const& clip);
+    void fill(Area const& area, Command const& c, Box const& clip);
+    void image(Area const& area, Command const& c, Box const& clip);
+    void text(Area const& area, TargetList const& list, Command const& c, Box const& clip);
+    // The commands' pixels inside `clip` (screen coordinates).
+    void drawInside(Area const& area, TargetList const& list, Box const& clip);
+    // The pixels a command may touch, in its screen.
+    Box bounds(Area const& area, TargetList const& list, Command const& c);
+    Run const& run(Area const& area, TargetList const& list, Command const& c);
+    // Into `into`, copying the glyphs that `before` has at the same places.
+    void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
+                   Run const* before);
+    void noteChanged(Box const& box);
+    // Each command's bounds, in order.
+    void boxesOf(Area const& area, TargetList const& list, std::vector<Box>& out);
 
     std::vector<u8> rgba;
     std::unordered_map<u32, Bitmap> glyphs; // button glyphs also by prompt set
     std::vector<u8> texels; // one tinted source row of an image, R, G, B, A; kept for reuse
     std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
+    u32 glyphSet = 0;
+    std::array<Run, MAX_RUNS> runs;
+    Run replaced; // the run a changed text took the place of, while it is rasterised
+    u64 runClock = 0;
+    u64 drawStart = 0;   // the clock when the draw under way began
+    size_t runBytes = 0; // coverage capacity held by the runs
+    // The list last drawn on each screen (top, bottom), while it still says what is there.
+    std::array<TargetList, 2> drawn{TargetList{GFX_TOP, {}, {}}, TargetList{GFX_BOTTOM, {}, {}}};
+    std::array<bool, 2> known{};
+    std::array<std::vector<Box>, 2> drawnBoxes; // the bounds of each command in `drawn`
+    std::array<std::vector<Box>, 2> spareBoxes; // the next update's, per screen
+    std::array<Box, MAX_BOXES> boxes{};         // one update's boxes, in its screen
+    size_t boxCount = 0;
+    std::array<Box, 2 * MAX_BOXES> changedBoxes{};
+    size_t changedCount = 0;
 };
 
 } // namespace platform

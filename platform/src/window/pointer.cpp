@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -80,7 +81,7 @@ bool Pointer::takeChanged() {
 }
 
 void Pointer::draw(std::vector<u8>& rgba, int width, int originX, int originY) {
-    covered.clear();
+    under.clear();
     if (!shown || width <= 0) {
         return;
     }
@@ -99,7 +100,7 @@ void Pointer::draw(std::vector<u8>& rgba, int width, int originX, int originY) {
             const size_t at = (size_t(py0) * size_t(width) + size_t(px0)) * 4;
             u32 old = 0;
             std::memcpy(&old, &rgba[at], 4);
-            covered.emplace_back(at, old);
+            under.emplace_back(at, old);
             const u32 colour = c == '#' ? OUTLINE : FILL;
             std::memcpy(&rgba[at], &colour, 4);
         }
@@ -107,10 +108,26 @@ void Pointer::draw(std::vector<u8>& rgba, int width, int originX, int originY) {
 }
 
 void Pointer::undraw(std::vector<u8>& rgba) {
-    for (auto it = covered.rbegin(); it != covered.rend(); ++it) {
+    for (auto it = under.rbegin(); it != under.rend(); ++it) {
         std::memcpy(&rgba[it->first], &it->second, 4);
     }
-    covered.clear();
+    under.clear();
+}
+
+bool Pointer::covered(int width, int& x0, int& y0, int& x1, int& y1) const {
+    if (under.empty() || width <= 0) {
+        return false;
+    }
+    x0 = y0 = std::numeric_limits<int>::max();
+    x1 = y1 = std::numeric_limits<int>::min();
+    for (auto const& [at, pixel] : under) {
+        int const x = int(at / 4 % size_t(width)), y = int(at / 4 / size_t(width));
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
+    return true;
 }
 
 } // namespace platform

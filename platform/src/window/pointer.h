@@ -42,14 +42,16 @@ public:
     // (originX, originY); undraw() puts back what draw() covered.
     void draw(std::vector<u8>& rgba, int width, int originX, int originY);
     void undraw(std::vector<u8>& rgba);
+    // The pixels the last draw() covered, ends exclusive; false when it covered none.
+    bool covered(int width, int& x0, int& y0, int& x1, int& y1) const;
 
 private:
     float px = SCREEN_W / 2, py = SCREEN_H / 2;
     bool shown = false;
     bool tapHeld = false;
     bool changed = false;
-    int keyScans = 0;                            // scans the pointer keys have been held
-    std::vector<std::pair<size_t, u32>> covered; // offsets and pixels under the cursor
+    int keyScans = 0;                          // scans the pointer keys have been held
+    std::vector<std::pair<size_t, u32>> under; // offsets and pixels under the cursor
 };
 
 } // namespace platform

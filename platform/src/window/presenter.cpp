@@ -1,5 +1,5 @@
-// The window-surface presenter: row-by-row change detection against what was shown,
-// each changed band scaled into every view that shows it, partial updates.
+// The window-surface presenter: each box the canvas repainted scaled into every view that
+// shows it, partial updates.
 #include "window/presenter.h"
 
 #include <algorithm>
@@ -73,60 +73,46 @@ SDL_Surface* Presenter::target() {
     return standIn != nullptr ? standIn : s;
 }
 
-void Presenter::diff(Canvas const& canvas, int rowBegin, int rowEnd) {
-    u8 const* now = canvas.pixels().data();
-    const size_t rowBytes = size_t(CANVAS_W) * 4;
-    for (int y = std::max(rowBegin, 0); y < std::min(rowEnd, CANVAS_H); ++y) {
-        u8 const* a = now + size_t(y) * rowBytes;
-        u8* b = shown.data() + size_t(y) * rowBytes;
-        if (std::memcmp(a, b, rowBytes) == 0) {
-            continue;
-        }
-        int first = 0, last = CANVAS_W - 1;
-        while (std::memcmp(a + size_t(first) * 4, b + size_t(first) * 4, 4) == 0) {
-            ++first;
-        }
-        while (std::memcmp(a + size_t(last) * 4, b + size_t(last) * 4, 4) == 0) {
-            --last;
-        }
-        std::memcpy(b + size_t(first) * 4, a + size_t(first) * 4, size_t(last - first + 1) * 4);
-        Band* band = bandCount > 0 ? &bands[bandCount - 1] : nullptr;
-        if (band == nullptr || (band->row1 != y && bandCount < MAX_BANDS)) {
-            bands[bandCount++] = Band{y, y + 1, first, last + 1};
-            continue;
-        }
-        // The next row of the same band, or (out of bands) everything since it began.
-        band->row1 = y + 1;
-        band->col0 = std::min(band->col0, first);
-        band->col1 = std::max(band->col1, last + 1);
+bool Presenter::present(Canvas const& canvas, std::span<Box const> changed) {
+    if (!whole && changed.empty()) {
+        return true;
     }
-}
-
-bool Presenter::present(Canvas const& canvas, int rowBegin, int rowEnd) {
     SDL_Surface* into = target();
     if (into == nullptr) {
         return false;
     }
     bandCount = 0;
     if (whole) {
-        std::copy(canvas.pixels().begin(), canvas.pixels().end(), shown.begin());
-        bands[bandCount++] = Band{0, CANVAS_H, 0, CANVAS_W};
+        bands[bandCount++] = Box{0, 0, CANVAS_W, CANVAS_H};
         SDL_FillRect(into, nullptr, SDL_MapRGB(into->format, 0, 0, 0));
     } else {
-        diff(canvas, rowBegin, rowEnd);
-    }
-    if (bandCount == 0) {
-        return true;
+        for (Box const& b : changed) {
+            Box const clipped{std::clamp(b.x0, 0, CANVAS_W), std::clamp(b.y0, 0, CANVAS_H),
+                              std::clamp(b.x1, 0, CANVAS_W), std::clamp(b.y1, 0, CANVAS_H)};
+            if (clipped.empty()) {
+                continue;
+            }
+            if (bandCount == MAX_BANDS) { // more than a window takes at once: one around all
+                Box& last = bands[bandCount - 1];
+                last = Box{std::min(last.x0, clipped.x0), std::min(last.y0, clipped.y0),
+                           std::max(last.x1, clipped.x1), std::max(last.y1, clipped.y1)};
+                continue;
+            }
+            bands[bandCount++] = clipped;
+        }
+        if (bandCount == 0) {
+            return true;
+        }
     }
     if (SDL_MUSTLOCK(into) && SDL_LockSurface(into) != 0) {
         return false;
     }
     rectCount = 0;
     for (size_t i = 0; i < bandCount; ++i) {
-        Band const& b = bands[i];
+        Box const& b = bands[i];
         for (int v = 0; v < arranged.count; ++v) {
             SDL_Rect r;
-            if (scalers[size_t(v)].outputRect(b.col0, b.row0, b.col1, b.row1, r)) {
+            if (scalers[size_t(v)].outputRect(b.x0, b.y0, b.x1, b.y1, r)) {
                 scalers[size_t(v)].draw(canvas.pixels().data(), r, into);
                 rects[rectCount++] = r;
             }

@@ -1,11 +1,12 @@
 // Showing the canvas in the window without a GPU: scaled on the CPU into the window's own
 // surface (X11 shared memory, or whatever SDL offers) in the current layout at the largest
-// scale that fits, sending only what changed.
+// scale that fits, sending only the boxes the canvas repainted.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "render/canvas.h"
@@ -21,9 +22,9 @@ public:
     Presenter(Presenter const&) = delete;
     Presenter& operator=(Presenter const&) = delete;
 
-    // Shows canvas rows [rowBegin, rowEnd) where they differ from what the window shows.
-    // False when the window has no surface to draw into.
-    bool present(Canvas const& canvas, int rowBegin = 0, int rowEnd = CANVAS_H);
+    // Shows these canvas boxes (everything after invalidate()); a present with nothing to
+    // show costs no call to the display. False when the window has no surface to draw into.
+    bool present(Canvas const& canvas, std::span<Box const> changed);
     // The window lost its pixels or changed size: the next present redraws everything.
     void invalidate() { whole = true; }
     // The layout the next present shows (redrawing everything when it changes).
@@ -32,15 +33,10 @@ public:
     Arrangement arrangement() const;
 
 private:
-    struct Band {
-        int row0, row1, col0, col1; // canvas rows and columns, ends exclusive
-    };
     static constexpr size_t MAX_BANDS = 32;
 
     SDL_Surface* target(); // the surface scaled into (the window's, or a 32-bit stand-in)
     void layout(int outW, int outH);
-    // Adds the canvas rows that changed to the bands and remembers them as shown.
-    void diff(Canvas const& canvas, int rowBegin, int rowEnd);
 
     SDL_Window* window;
     SDL_Surface* surface = nullptr; // the window's surface at the last present
@@ -50,8 +46,7 @@ private:
     Arrangement arranged;
     std::array<Scaler, 2> scalers; // one for each view of the arrangement
     bool whole = true;
-    std::vector<u8> shown = std::vector<u8>(size_t(CANVAS_W) * CANVAS_H * 4, 0);
-    std::array<Band, MAX_BANDS> bands{};
+    std::array<Box, MAX_BANDS> bands{};
     size_t bandCount = 0;
     std::array<SDL_Rect, MAX_BANDS * 2> rects{}; // each band in each view
     size_t rectCount = 0;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -111,6 +112,8 @@ public:
     void sleep(s64 ns) override;
     u64 wallMs() const override { return wallStart + ticks() * 1000 / SYSCLOCK_ARM11; }
     bool running() override { return !closed; }
+    // The first picture comes at once; a records load still running brings its notice later.
+    bool waitsForLoads() const override { return false; }
     void frameEnd(Frame const& frame, long number) override;
     KeyboardAnswer keyboard(SwkbdState const& state) override;
     void close() override;
@@ -139,7 +142,8 @@ private:
     void setIcon();
     void remember();
     void handle(SDL_Event const& e);
-    void present(int rowBegin = 0, int rowEnd = CANVAS_H);
+    // Shows what the canvas repainted (everything when `all`), the pointer over it.
+    void present(bool all = false);
     void pace();
     // Buttons held on every controller together.
     u32 padsHeld() const;
@@ -160,7 +164,7 @@ private:
     SDL_Window* window = nullptr;
     std::unique_ptr<Presenter> presenter;
     Canvas canvas;
-    Frame shown;         // the lists last drawn onto the canvas
+    Box pointerShown;    // where the window shows the pointer
     bool closed = false; // the window was closed
     bool shownOnce = false;
     // Frames still to present whatever happens: a window changing size or going
@@ -362,7 +366,7 @@ void WindowBackend::remember() {
 
 void WindowBackend::used(PromptSet set) {
     if (usePromptSet(set)) {
-        shown = Frame{}; // the same lists draw other glyphs now
+        canvas.setGlyphSet(u32(set)); // the same lists draw other glyphs now
     }
 }
 
@@ -515,9 +519,6 @@ void WindowBackend::drivePointer() {
     drive.tap = drive.tap || tapLatched; // a quick tap between two scans still touches once
     tapLatched = false;
     pointer.update(drive);
-    if (pointer.takeChanged()) {
-        settling = std::max(settling, 1); // one present shows it where it is now
-    }
 }
 
 InputSample WindowBackend::scan(long) {
@@ -577,7 +578,7 @@ bool WindowBackend::toTouch(int wx, int wy, u16& px, u16& py) const {
     return true;
 }
 
-void WindowBackend::present(int rowBegin, int rowEnd) {
+void WindowBackend::present(bool all) {
     if (!presenter) {
         return;
     }
@@ -586,14 +587,30 @@ void WindowBackend::present(int rowBegin, int rowEnd) {
         shownOnce = true;
         presenter->invalidate();
     }
+    std::array<Box, 20> show;
+    size_t count = 0;
+    if (all) {
+        show[count++] = Box{0, 0, CANVAS_W, CANVAS_H};
+    }
+    for (Box const& b : canvas.changed()) {
+        if (count < show.size()) {
+            show[count++] = b;
+        }
+    }
     // The pointer goes over the picture only, never into the game's frame.
     bool const pointed = pointer.visible();
+    Box here;
     if (pointed) {
         pointer.draw(canvas.pixels(), CANVAS_W, BOTTOM_X, BOTTOM_Y);
-        rowEnd = CANVAS_H;
-        rowBegin = std::min(rowBegin, BOTTOM_Y);
+        pointer.covered(CANVAS_W, here.x0, here.y0, here.x1, here.y1);
     }
-    presenter->present(canvas, rowBegin, rowEnd);
+    if (pointer.takeChanged() || here != pointerShown) {
+        show[count++] = pointerShown; // where it was, and where it is now
+        show[count++] = here;
+    }
+    presenter->present(canvas, std::span<Box const>(show.data(), count));
+    canvas.forgetChanged();
+    pointerShown = here;
     if (pointed) {
         pointer.undraw(canvas.pixels());
     }
@@ -613,28 +630,15 @@ void WindowBackend::frameEnd(Frame const& frame, long) {
     if (window == nullptr) {
         return;
     }
-    // An idle screen redraws the same picture every frame: a list equal to the one
-    // drawn before that covers its screen would paint the same pixels again.
-    int rowBegin = CANVAS_H, rowEnd = 0;
-    if (!(frame.top == shown.top && frame.top.coversTarget())) {
-        canvas.draw(frame.top);
-        shown.top = frame.top;
-        rowBegin = 0;
-        rowEnd = BOTTOM_Y;
-    }
-    if (!(frame.bottom == shown.bottom && frame.bottom.coversTarget())) {
-        canvas.draw(frame.bottom);
-        shown.bottom = frame.bottom;
-        rowBegin = std::min(rowBegin, BOTTOM_Y);
-        rowEnd = CANVAS_H;
-    }
-    if (settling > 0) {
+    // Most frames repaint a few boxes, an idle screen none.
+    canvas.update(frame.top);
+    canvas.update(frame.bottom);
+    bool const settle = settling > 0;
+    if (settle) {
         --settling;
-        rowBegin = 0;
-        rowEnd = CANVAS_H;
     }
     // Window events may ask for a whole redraw even when nothing was drawn.
-    present(rowBegin, rowEnd);
+    present(settle);
     pace();
 }
 
@@ -647,7 +651,7 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     auto redraw = [&] {
         canvas.pixels() = still;
         canvas.draw(pad.view());
-        present();
+        present(true);
     };
     Keypad::Outcome outcome = Keypad::Outcome::Open;
     bool pressedOnPad = false;
@@ -776,7 +780,8 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     }
     SDL_StopTextInput();
     canvas.pixels() = still;
-    present();
+    canvas.forget(); // the lists it remembers no longer say what is there
+    present(true);
     // Enter or Escape (or a controller's button) is still down: the game must not see it
     // as a new press.
     SDL_PumpEvents();

@@ -18,8 +18,8 @@ namespace host {
 // Headless set-up with the given folders and no script; virtual clock at 0, osGetTime
 // at clockMs, local time in UTC; aptMainLoop stays true. May be called again to start over.
 void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs = 0);
-// As initForTest, but each frame's lists are drawn onto the canvas at its end, both
-// screens in full, as the window would (for benchmarks of whole frames).
+// As initForTest, but each frame's lists are drawn onto the canvas at its end, repainting
+// what changed, as the window does (for benchmarks of whole frames).
 void initForBenchmark(std::string const& sdmc, std::string const& romfs);
 // What hidScanInput latches from the next scan on (until the next call): held buttons
 // and an optional touch (KEY_TOUCH is added while touched).
