@@ -42,7 +42,7 @@ void blokfalFrame(FrameTimer& timer) {
     Game& game = Game::get();
     // A records load that outlasted the start-up wait, ending now.
     Games& games = game.getGames();
-    if (games.update() && games.failed()) {
+    if (games.takeLoaded() && games.failed()) {
         game.pushState(std::make_unique<LoadFailed>(LoadFailed::GAMES, games.heldBack()), false,
                        false);
     }

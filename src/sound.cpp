@@ -79,7 +79,7 @@ void Sound::load(Effect effect) {
     clip.buf.nsamples = static_cast<u32>(clip.samples.size());
 }
 
-Sound::Effect Sound::clear(uint32_t rows) {
+Sound::Effect Sound::clearEffect(uint32_t rows) {
     return rows >= 4 ? CLEAR_4 : Effect(CLEAR_1 + (rows == 0 ? 0 : rows - 1));
 }
 
@@ -116,7 +116,7 @@ void Sound::play(PlayEvents const& events) {
         }
         play(LOCK);
         if (events.has(E::ROWS_CLEARED)) {
-            play(clear(events.rows));
+            play(clearEffect(events.rows));
         }
     } else if (!events.has(E::HELD)) {
         // A held piece is a new one: what the old one did before is not heard.

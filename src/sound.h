@@ -41,7 +41,7 @@ public:
     // Starts what this frame asked for; once per frame, after the screen's update.
     void flush();
     // The clear effect for a lock that removed `rows` rows (1 or more).
-    static Effect clear(uint32_t rows);
+    static Effect clearEffect(uint32_t rows);
     // Whether the effect's file was read (a missing or broken one stays silent).
     bool loaded(Effect effect) const { return clips[effect].buf.nsamples > 0; }
 

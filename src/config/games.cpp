@@ -117,19 +117,19 @@ Games::~Games() {
 }
 
 std::vector<SavedGame>& Games::all() {
-    update();
+    takeLoaded();
     return records;
 }
 
 void Games::push(SavedGame&& game) {
-    update();
+    takeLoaded();
     // Kept in the table's order: after the records it does not come before.
     records.insert(std::upper_bound(records.begin(), records.end(), game), std::move(game));
 }
 
 void Games::save() {
     LOG(INFO, "Saving games");
-    update();
+    takeLoaded();
     if (!merged) {
         // Written once the load has ended, with the loaded records.
         LOG(INFO, "Waiting for the records to load before saving");
@@ -146,7 +146,7 @@ void Games::waitForSave() {
     }
 }
 
-bool Games::update() {
+bool Games::takeLoaded() {
     if (merged || !loadDone.load(std::memory_order_acquire)) {
         return false;
     }
@@ -173,7 +173,7 @@ bool Games::waitForLoad(u64 timeoutNs) {
     if (!merged && loadRecord != nullptr) {
         threadJoin(loadRecord, timeoutNs);
     }
-    update();
+    takeLoaded();
     return merged;
 }
 

@@ -53,8 +53,8 @@ public:
 
     // Main thread: takes in the loader's records once it has ended, and starts the save
     // that was held back for it. True on the one call that did.
-    bool update();
-    // Waits at most timeoutNs for the loader, then update(). True when the load has ended.
+    bool takeLoaded();
+    // Waits at most timeoutNs for the loader, then takeLoaded(). True when the load has ended.
     bool waitForLoad(u64 timeoutNs);
     // Waits for the loader and the saver to end, however long that takes (a WARN line every
     // 30 s), with the held-back save in between. Main thread; nothing runs afterwards.

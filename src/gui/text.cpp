@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 
 namespace {
 

@@ -18,12 +18,12 @@ PlayRules rulesOf(Replay const& replay) {
 // already: the seed deals what the run was dealt.
 ReplayPlayer::ReplayPlayer(Replay replay)
     : data(std::move(replay)), cursor(data),
-      game(std::make_unique<Sprint>(data.goal, rulesOf(data), data.seed)) {}
+      replayed(std::make_unique<Sprint>(data.goal, rulesOf(data), data.seed)) {}
 
 ReplayPlayer::~ReplayPlayer() = default;
 
 bool ReplayPlayer::finished() const {
-    return game->getBoard().linesCleared >= data.goal;
+    return replayed->getBoard().linesCleared >= data.goal;
 }
 
 bool ReplayPlayer::over() const {
@@ -31,7 +31,7 @@ bool ReplayPlayer::over() const {
 }
 
 PlayEvents const& ReplayPlayer::events() const {
-    return game->getRound().events();
+    return replayed->getRound().events();
 }
 
 bool ReplayPlayer::step() {
@@ -47,24 +47,24 @@ bool ReplayPlayer::step() {
     in.dt = frame.dt;
     // A recorded START asked for the pause screen, which the recording leaves out: the
     // next frame is the first after it.
-    if (game->play(in).has(PlayEvents::FINISHED)) {
+    if (replayed->play(in).has(PlayEvents::FINISHED)) {
         finishPlayed = true;
         // What the finish computes, shown where the live run showed its progress.
-        game->showProgress({game->getBoard().linesCleared, time(), pps()});
+        replayed->showProgress({replayed->getBoard().linesCleared, time(), pps()});
     }
     return true;
 }
 
 double ReplayPlayer::time() const {
-    return game->getSprintTime();
+    return replayed->getSprintTime();
 }
 
 uint32_t ReplayPlayer::pieces() const {
-    return game->getBoard().piecesPlaced;
+    return replayed->getBoard().piecesPlaced;
 }
 
 double ReplayPlayer::pps() const {
-    return game->pps();
+    return replayed->pps();
 }
 
 bool ReplayPlayer::matchesRecord() const {

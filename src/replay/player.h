@@ -28,7 +28,7 @@ public:
     // What happened in the frame played last.
     PlayEvents const& events() const;
 
-    Sprint const& sprint() const { return *game; }
+    Sprint const& sprint() const { return *replayed; }
     Replay const& replay() const { return data; }
     uint32_t framesPlayed() const { return cursor.position(); }
 
@@ -42,6 +42,6 @@ public:
 private:
     Replay data;
     Replay::Cursor cursor;
-    std::unique_ptr<Sprint> game;
+    std::unique_ptr<Sprint> replayed;
     bool finishPlayed = false;
 };

@@ -6,7 +6,7 @@
 
 #include "game.h"
 #include "gui/keybindbutton.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/mainmenu.h"

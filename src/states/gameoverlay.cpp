@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/c2d.h"
 #include "states/ingame.h"
 

@@ -5,7 +5,7 @@
 #include "game.h"
 #include "game/frameinput.h"
 #include "game/shapes.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/os.h"
 #include "sound.h"
 #include "states/overlays.h"

@@ -6,7 +6,7 @@
 #include "config/l10n.h"
 #include "game.h"
 #include "gui/languagebutton.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/mainmenu.h"

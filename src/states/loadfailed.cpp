@@ -2,7 +2,7 @@
 #include "states/loadfailed.h"
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "util/sds.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "commit.h"
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "states/gameplay.h"
 #include "states/languageselect.h"

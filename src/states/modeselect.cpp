@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/playing.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/ingame.h"

@@ -6,7 +6,7 @@
 
 #include "game.h"
 #include "gui/numpad.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "sound.h"
 #include "states/sprint.h"

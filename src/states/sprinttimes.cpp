@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "game.h"
-#include "gui/screens.h"
+#include "gui/screensize.h"
 #include "platform/hid.h"
 #include "replay/replays.h"
 #include "sound.h"

@@ -551,12 +551,12 @@ TEST_F(GamesSlowLoad, ASaveAskedForDuringTheLoadWaitsForItAndLosesNothing) {
     EXPECT_EQ(games.getSaveThread(), nullptr);
     EXPECT_FALSE(games.waitForLoad(0));
     expectGames(games.all(), {fresh});
-    EXPECT_FALSE(games.update());
+    EXPECT_FALSE(games.takeLoaded());
     EXPECT_EQ(readFile(path()), recordsFile(old));
 
     host::releaseFileReads();
     EXPECT_TRUE(games.waitForLoad(WAIT_NS));
-    EXPECT_FALSE(games.update()) << "taken in once";
+    EXPECT_FALSE(games.takeLoaded()) << "taken in once";
     games.waitForSave();
     std::vector<SavedGame> all = old;
     all.push_back(fresh);
