@@ -1,9 +1,6 @@
 // Whole processes: the real binary started headless until the end of its first frame (and
 // its exit), beside an empty program started the same way.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,31 +9,18 @@
 #include <vector>
 
 #include "bench_game.h"
-
-extern char** environ;
+#include "support/process.h"
 
 namespace {
 
 // Wall time from the spawn to the exit, in seconds; negative when it could not start.
-double runProcess(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+double runProcess(std::vector<std::string> const& args) {
     auto const start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int const rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    pid_t const pid = testsupport::spawn({args});
+    if (pid < 0) {
         return -1;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    testsupport::waitFor(pid);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
