@@ -432,7 +432,7 @@ class WindowClick : public windowtest::WindowRun, public ::testing::WithParamInt
 protected:
     // A left click at window coordinates, as the mouse sends it.
     Step click(std::function<std::pair<int, int>()> where) {
-        return then([this, where] {
+        return then([where] {
             auto const [x, y] = where();
             for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
                 SDL_Event e{};
