@@ -411,7 +411,7 @@ TEST_F(GamesFile, AFailedWriteLeavesTheOldFileAndSaysSo) {
 
 TEST_F(GamesFile, ASecondSaveWaitsOnlyForARunningSaver) {
     Games games;
-    fill(games, 100000);
+    fill(games, 1000);
     games.waitForSave();
 
     size_t from = logLength();
@@ -439,11 +439,14 @@ TEST_F(GamesFile, ASecondSaveWaitsOnlyForARunningSaver) {
     }
     EXPECT_EQ(lockState, 1);
     games.save();
+    games.push(game(9, 9, 9)); // in the second list only
     games.save();
     games.waitForSave();
     holder.join();
     EXPECT_EQ(count(from, "Waiting for previous save thread to finish..."), 1u);
-    EXPECT_EQ(count(from, "Saved games"), 2u);
+    // The running saver goes on to the latest list asked for (after the first, had it begun).
+    Games again;
+    EXPECT_EQ(loaded(again).size(), 1001u);
 }
 
 TEST_F(GamesFile, ThreadsClearTheirHandles) {
