@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <sstream>
+#include <utility>
 
 namespace gameplay {
 
@@ -269,14 +270,6 @@ void planPiece(Model& model, char kind, std::vector<std::string>& presses) {
     presses.push_back("DUP");
 }
 
-void planPiece(Model& model, char kind, Script& script) {
-    std::vector<std::string> presses;
-    planPiece(model, kind, presses);
-    for (std::string const& p : presses) {
-        script.press(p);
-    }
-}
-
 } // namespace
 
 std::vector<std::vector<std::string>> placements(Board const& board, std::string const& kinds,
@@ -374,6 +367,10 @@ bool hasVeil(std::vector<std::string> const& log) {
 void planSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
     plan = SprintPlan{};
     plan.built = goal == 40 ? startSprint40(plan.script) : startSprint20(plan.script);
+    continueSprint(dir, plan, goal, clockMs);
+}
+
+void continueSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
     // Past the one-second start wait before the first key.
     plan.script.idle(80);
 
@@ -408,7 +405,12 @@ void planSprint(TempDir const& dir, SprintPlan& plan, int goal, long clockMs) {
             if (model.lines >= goal) {
                 break;
             }
-            ASSERT_NO_FATAL_FAILURE(planPiece(model, kind, plan.script));
+            std::vector<std::string> presses;
+            ASSERT_NO_FATAL_FAILURE(planPiece(model, kind, presses));
+            for (std::string const& p : presses) {
+                plan.script.press(p);
+            }
+            plan.moves.push_back(std::move(presses));
             ++plan.pieces;
         }
     }

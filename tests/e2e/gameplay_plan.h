@@ -80,10 +80,11 @@ bool hasVeil(std::vector<std::string> const& log);
 
 struct SprintPlan {
     Script script;
-    int built = 0;    // frame in which the sprint was built
-    int lastDrop = 0; // frame of the hard drop that reaches 20 lines
-    int pieces = 0;   // pieces locked, all by hard drops
-    int lines = 0;    // lines the plan clears (20 or a little more)
+    int built = 0;                               // frame in which the sprint was built
+    int lastDrop = 0;                            // frame of the hard drop that reaches 20 lines
+    int pieces = 0;                              // pieces locked, all by hard drops
+    int lines = 0;                               // lines the plan clears (20 or a little more)
+    std::vector<std::vector<std::string>> moves; // each piece's presses (not kept in its file)
 };
 
 // Plans a sprint of `goal` (20 or 40) lines from the main menu, running the binary once per
@@ -92,6 +93,9 @@ struct SprintPlan {
 // calling test (use ASSERT_NO_FATAL_FAILURE) when they differ. The wall clock is at `clockMs`
 // at the start (it seeds the pieces): the plan is for runs with that --clock-ms.
 void planSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal, long clockMs = 1000);
+// The same after a start of the caller's: `plan.script` holds the input up to a sprint of
+// `goal` lines just built, on a run whose wall clock starts at `clockMs`.
+void continueSprint(testsupport::TempDir const& dir, SprintPlan& plan, int goal, long clockMs);
 
 // The plan as a file: its figures in comment lines, then the input script.
 std::string planFile(SprintPlan const& plan);

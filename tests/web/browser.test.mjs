@@ -290,3 +290,70 @@ test('a finished sprint is in the records table after a reload and a browser res
       await again.close();
     }
   });
+
+// The live page's default key map, for the planner's buttons.
+const KEY_OF = { DLEFT: 'ArrowLeft', DRIGHT: 'ArrowRight', DUP: 'ArrowUp', B: 'KeyX', Y: 'KeyZ' };
+const SPRINT = [240, 120], FORTY = [240, 65];
+const RECORDED = '/tmp/session.txt';
+
+// A key pressed and released as a player would: each press seen by the game before the
+// release, and the release before the next press (a key held past its delay would repeat).
+async function press(page, code) {
+  await page.keyboard.down(code);
+  await frames(page, 1);
+  await page.keyboard.up(code);
+  await frames(page, 2);
+}
+
+test('a 40-line sprint played by keys leaves a replay the native build accepts', async () => {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const browser = await launch(profile);
+  try {
+    // The live page, recording its session: the recording names the wall clock it started
+    // from and counts 1/60 s a frame, so the native build sees the same pieces.
+    const { page, problems } = await openPage(browser, '?record-input=' + RECORDED);
+    const recording = () => page.evaluate((f) => FS.readFile(f, { encoding: 'utf8' }), RECORDED);
+    await tap(page, ...PLAY);
+    await tap(page, ...SPRINT);
+    await tap(page, ...FORTY);
+    const start = path.join(work, 'started.txt');
+    fs.writeFileSync(start, await recording());
+    const moves = execFileSync(sprintPlan, [start, '40']).toString().trim().split('\n');
+    assert.ok(moves.length >= 40, moves.join('|'));
+    // The sprint starts after a one-second wait.
+    await frames(page, 80);
+    for (const piece of moves) {
+      for (const button of piece.split(' ')) {
+        await press(page, KEY_OF[button]);
+      }
+    }
+    await frames(page, 60);
+    await page.waitForFunction(() => !Module.blokfalPage.syncing());
+    const kept = (name) => page.evaluate((f) => Array.from(FS.readFile(f)),
+      SDMC + '/3ds/blokfal/' + name);
+    const names = await page.evaluate((dir) => (FS.analyzePath(dir).exists
+      ? FS.readdir(dir).filter((n) => n.endsWith('.mp')) : []), SDMC + '/3ds/blokfal/replays');
+    assert.equal(names.length, 1, `replays kept: ${names.join(' ') || 'none'}`);
+    const replay = path.join(work, 'keys-replay.mp');
+    fs.writeFileSync(replay, Buffer.from(await kept('replays/' + names[0])));
+    assert.match(execFileSync(nativeGame, ['--headless', '--verify-replay', replay]).toString(),
+      /matches the record/);
+
+    // The whole session again, natively: the same record and the same replay.
+    const session = path.join(work, 'session.txt');
+    const text = await recording();
+    fs.writeFileSync(session, text);
+    const clock = /--clock-ms (\d+)/.exec(text)[1];
+    const ruled = text.split('\n').filter((l) => /^\d/.test(l)).map((l) => Number.parseInt(l, 10));
+    const sd = fs.mkdtempSync(path.join(work, 'sd-'));
+    execFileSync(nativeGame, ['--headless', '--sdmc', sd, '--clock-ms', clock, '--input', session,
+      '--frames', String(Math.max(...ruled) + 60)]);
+    assert.deepEqual(Buffer.from(await kept('games.mp')),
+      fs.readFileSync(path.join(sd, '3ds/blokfal/games.mp')));
+    assert.deepEqual(fs.readFileSync(replay),
+      fs.readFileSync(path.join(sd, '3ds/blokfal/replays', names[0])));
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+  }
+});
