@@ -107,8 +107,9 @@ TEST_F(SprintResult, EveryWayOn) {
 TEST_F(SprintResult, ASaveThatFailsIsToldOnTheResultAndInTheTable) {
     ASSERT_NE(result, 0) << "no finished sprint";
     long const r0 = result + 2;
-    // Long after the result, so that the background save has ended.
-    long const later = r0 + 60;
+    // Long after the result, so that the background save has ended: it runs in real time,
+    // and headless frames do not wait for it (a loaded machine needed more than 60).
+    long const later = r0 + 600;
     struct Case {
         char const* name;
         std::function<void(std::string const& folder)> make;
