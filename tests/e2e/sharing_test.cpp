@@ -77,7 +77,11 @@ protected:
             }
         }
     }
-    static void TearDownTestSuite() { delete dir; }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+        plans.clear();
+    }
 
     struct Plan {
         gameplay::SprintPlan sprint;
