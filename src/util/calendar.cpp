@@ -16,7 +16,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 bool utcCalendar(int64_t seconds, std::tm& out) {
     int64_t const days = floorDiv(seconds, DAY);
-    int64_t const secs = seconds - days * DAY;
+    // From the remainder, not days * DAY: that product overflows at the far ends.
+    int64_t const secs = (seconds % DAY + DAY) % DAY;
     // Days since 0000-03-01, so that the leap day ends a year.
     int64_t const z = days + 719468;
     int64_t const era = floorDiv(z, ERA_DAYS);
