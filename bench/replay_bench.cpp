@@ -279,12 +279,14 @@ std::string const& denseReplay() {
         replay.record.time = 1.0;
         replay.record.pps = 1.0;
         uint64_t rng = 88172645463325252ull;
+        uint32_t last = 0;
         for (uint32_t i = 0; i < 3'000'000; ++i) {
             rng ^= rng << 13;
             rng ^= rng >> 7;
             rng ^= rng << 17;
             uint32_t const held = uint32_t(rng) & 0xFFF;
-            replay.append(held, 0, {0, 0}, Replay::ticksToSeconds(4468530 + (i & 1)));
+            replay.append(held, held & ~last, {0, 0}, Replay::ticksToSeconds(4468530 + (i & 1)));
+            last = held;
         }
         mpack_writer_t writer;
         replay.encode(writer);
