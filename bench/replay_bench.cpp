@@ -1,5 +1,6 @@
 // Replays: the file sizes of sprints of 20, 40, 1,000 and 9,999 lines played by a simple
-// placer at the real game, and the time to load (read and decode) each replay.
+// placer at the real game, and the time to load (read and decode) each replay; the heap
+// used to verify and to open a dense replay near the largest size read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,13 +13,17 @@
 #include <memory>
 #include <string>
 
+#include "alloc_count.h"
 #include "bench_game.h"
+#include "config/mpack.h"
 #include "game.h"
 #include "game/shapes.h"
 #include "platform/hid.h"
 #include "platform/testhooks.h"
 #include "replay/replay.h"
 #include "replay/replays.h"
+#include "replay/verify.h"
+#include "states/replayview.h"
 #include "states/sprint.h"
 
 namespace {
@@ -261,5 +266,78 @@ void BM_ReplayLoad(benchmark::State& state) {
     state.counters["bytes_per_frame"] = double(bytes.size()) / replay.frameCount();
 }
 BENCHMARK(BM_ReplayLoad)->Arg(20)->Arg(40)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A replay near the largest file read, every frame's buttons and tick count changed, so
+// that no run covers two frames.
+std::string const& denseReplay() {
+    static std::string const bytes = [] {
+        Replay replay;
+        replay.record.time = 1.0;
+        replay.record.pps = 1.0;
+        uint64_t rng = 88172645463325252ull;
+        uint32_t last = 0;
+        for (uint32_t i = 0; i < 3'000'000; ++i) {
+            rng ^= rng << 13;
+            rng ^= rng >> 7;
+            rng ^= rng << 17;
+            uint32_t const held = uint32_t(rng) & 0xFFF;
+            replay.append(held, held & ~last, {0, 0}, Replay::ticksToSeconds(4468530 + (i & 1)));
+            last = held;
+        }
+        mpack_writer_t writer;
+        replay.encode(writer);
+        writer.finish();
+        return std::string(writer.data(), writer.size());
+    }();
+    return bytes;
+}
+
+// The heap's peak above what was held before, as a multiple of the file's size.
+template <typename Work>
+void peakOf(benchmark::State& state, Work work) {
+    std::string const& bytes = denseReplay();
+    if (bytes.size() > Replay::MAX_FILE_SIZE) {
+        state.SkipWithError("the dense replay is larger than any replay read");
+        return;
+    }
+    bench::game();
+    double ratio = 0;
+    for (auto _ : state) {
+        alloccount::resetPeak();
+        int64_t const before = alloccount::liveBytes();
+        work(bytes);
+        ratio = double(alloccount::peakBytes() - before) / double(bytes.size());
+    }
+    state.counters["file_MB"] = double(bytes.size()) / 1e6;
+    state.counters["peak/file"] = ratio;
+}
+
+// Verifying it as --verify-replay does: decoding and playing every frame.
+void BM_ReplayVerifyPeak(benchmark::State& state) {
+    peakOf(state, [](std::string const& bytes) {
+        benchmark::DoNotOptimize(verifyReplay(bytes.data(), bytes.size(), "dense.mp"));
+    });
+}
+BENCHMARK(BM_ReplayVerifyPeak)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opening it as the records table does (decoding, then the view) and its first frame: the
+// time is the main thread's stall.
+void BM_ReplayViewPeak(benchmark::State& state) {
+    peakOf(state, [](std::string const& bytes) {
+        Replay replay;
+        String why;
+        if (Replay::decode(bytes.data(), bytes.size(), replay, why) != Replay::Decoded::OK) {
+            std::abort();
+        }
+        ReplayView view(std::move(replay));
+        view.update(Replay::ticksToSeconds(4468531));
+        benchmark::DoNotOptimize(&view);
+    });
+}
+BENCHMARK(BM_ReplayViewPeak)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

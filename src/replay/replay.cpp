@@ -79,11 +79,13 @@ bool secondsToTicks(double dt, uint64_t& ticks) {
 }
 
 // Variable-length integers from a stream; a stream that ends inside a value, or a value
-// above its limit, clears `ok`.
+// above its limit, clears `ok`; a value in more bytes than the writer gives it clears
+// `shortest`.
 struct Reader {
     char const* p;
     char const* end;
     bool ok = true;
+    bool shortest = true;
 
     bool more() const { return ok && p < end; }
     uint64_t varint(uint64_t max) {
@@ -96,6 +98,7 @@ struct Reader {
             auto const b = static_cast<uint8_t>(*p++);
             v |= uint64_t(b & 0x7F) << shift;
             if ((b & 0x80) == 0) {
+                shortest = shortest && (b != 0 || shift == 0) && (shift < 63 || b <= 1);
                 break;
             }
         }
@@ -122,47 +125,29 @@ struct Reader {
 
 } // namespace
 
-// The four streams, written and read.
+// The four streams, written and checked.
 struct ReplayCoding {
-    static std::string input(Replay const& r) {
-        std::string out;
-        for (Replay::InputRun const& run : r.input) {
-            putVarint(out, run.count);
-            putVarint(out, run.held);
-            if ((run.held & KEY_TOUCH) != 0) {
-                putVarint(out, run.x);
-                putVarint(out, run.y);
-            }
+    static void put(std::string& out, Replay::InputRun const& run) {
+        putVarint(out, run.count);
+        putVarint(out, run.held);
+        if ((run.held & KEY_TOUCH) != 0) {
+            putVarint(out, run.x);
+            putVarint(out, run.y);
         }
-        return out;
     }
-    static std::string downs(Replay const& r) {
-        std::string out;
-        uint64_t next = 0; // frames are increasing: each is coded as its gap from the last
-        for (Replay::DownAt const& d : r.downs) {
-            putVarint(out, d.frame - next);
-            putVarint(out, d.mask);
-            next = uint64_t(d.frame) + 1;
-        }
-        return out;
+    static void put(std::string& out, Replay::TickRun const& run) {
+        putVarint(out, run.count);
+        putVarint(out, zigzag(run.delta));
     }
-    static std::string ticks(Replay const& r) {
-        std::string out;
-        for (Replay::TickRun const& run : r.ticks) {
-            putVarint(out, run.count);
-            putVarint(out, zigzag(run.delta));
+    // A stream with its open run coded after it; `scratch` holds the bytes when there is one.
+    template <typename Run>
+    static StringView closed(std::string const& stream, Run const& open, std::string& scratch) {
+        if (open.count == 0) {
+            return StringView(stream.data(), stream.size());
         }
-        return out;
-    }
-    static std::string dts(Replay const& r) {
-        std::string out;
-        uint64_t next = 0;
-        for (Replay::DtAt const& d : r.dts) {
-            putVarint(out, d.frame - next);
-            putDouble(out, d.dt);
-            next = uint64_t(d.frame) + 1;
-        }
-        return out;
+        scratch = stream;
+        put(scratch, open);
+        return StringView(scratch.data(), scratch.size());
     }
 
     static Reader reader(mpack_node_t node) {
@@ -170,70 +155,60 @@ struct ReplayCoding {
         return Reader{data, data + node.binLength()};
     }
 
-    // Each reader returns a reason when the stream does not fit the frame count.
-    static char const* readInput(mpack_node_t node, Replay& r) {
-        Reader in = reader(node);
+    // Each check returns a reason when the stream does not fit the frame count.
+    static char const* checkInput(Reader& in, uint32_t frames) {
         uint64_t total = 0;
         while (in.more()) {
-            Replay::InputRun run{};
-            run.count = static_cast<uint32_t>(in.varint(r.frames - total));
-            run.held = static_cast<uint32_t>(in.varint(UINT32_MAX));
-            if ((run.held & KEY_TOUCH) != 0) {
-                run.x = static_cast<uint16_t>(in.varint(UINT16_MAX));
-                run.y = static_cast<uint16_t>(in.varint(UINT16_MAX));
+            uint64_t const count = in.varint(frames - total);
+            uint32_t const held = static_cast<uint32_t>(in.varint(UINT32_MAX));
+            if ((held & KEY_TOUCH) != 0) {
+                in.varint(UINT16_MAX);
+                in.varint(UINT16_MAX);
             }
-            if (!in.ok || run.count == 0) {
+            if (!in.ok || count == 0) {
                 return "its input does not fit its frames";
             }
-            total += run.count;
-            r.input.push_back(run);
+            total += count;
         }
-        return in.ok && total == r.frames ? nullptr : "its input does not fit its frames";
+        return in.ok && total == frames ? nullptr : "its input does not fit its frames";
     }
-    static char const* readDowns(mpack_node_t node, Replay& r) {
-        Reader in = reader(node);
+    static char const* checkDowns(Reader& in, uint32_t frames) {
         uint64_t next = 0;
         while (in.more()) {
             uint64_t const frame = next + in.varint(UINT32_MAX);
-            uint32_t const mask = static_cast<uint32_t>(in.varint(UINT32_MAX));
-            if (!in.ok || frame >= r.frames) {
+            in.varint(UINT32_MAX);
+            if (!in.ok || frame >= frames) {
                 return "its presses do not fit its frames";
             }
-            r.downs.push_back({static_cast<uint32_t>(frame), mask});
             next = frame + 1;
         }
         return in.ok ? nullptr : "its presses do not fit its frames";
     }
-    static char const* readTicks(mpack_node_t node, Replay& r) {
-        Reader in = reader(node);
+    static char const* checkTicks(Reader& in, uint32_t frames) {
         uint64_t total = 0;
         int64_t value = 0;
         while (in.more()) {
-            Replay::TickRun run{};
-            run.count = static_cast<uint32_t>(in.varint(r.frames - total));
-            run.delta = unzigzag(in.varint(zigzag(-MAX_FRAME_TICKS)));
-            if (!in.ok || run.count == 0) {
+            uint64_t const count = in.varint(frames - total);
+            int64_t const delta = unzigzag(in.varint(zigzag(-MAX_FRAME_TICKS)));
+            if (!in.ok || count == 0) {
                 return "its frame times do not fit its frames";
             }
-            value += run.delta;
+            value += delta;
             if (value < 0 || value > MAX_FRAME_TICKS) {
                 return "its frame times are out of range";
             }
-            total += run.count;
-            r.ticks.push_back(run);
+            total += count;
         }
-        return in.ok && total == r.frames ? nullptr : "its frame times do not fit its frames";
+        return in.ok && total == frames ? nullptr : "its frame times do not fit its frames";
     }
-    static char const* readDts(mpack_node_t node, Replay& r) {
-        Reader in = reader(node);
+    static char const* checkDts(Reader& in, uint32_t frames) {
         uint64_t next = 0;
         while (in.more()) {
             uint64_t const frame = next + in.varint(UINT32_MAX);
             double const dt = in.float64();
-            if (!in.ok || frame >= r.frames || !(dt >= 0) || !std::isfinite(dt)) {
+            if (!in.ok || frame >= frames || !(dt >= 0) || !std::isfinite(dt)) {
                 return "its frame times do not fit its frames";
             }
-            r.dts.push_back({static_cast<uint32_t>(frame), dt});
             next = frame + 1;
         }
         return in.ok ? nullptr : "its frame times do not fit its frames";
@@ -270,11 +245,14 @@ struct ReplayCoding {
         w.writeUint(r.pieces);
         w.writeStr("frames");
         w.writeUint(r.frames);
-        std::string const streams[] = {input(r), downs(r), ticks(r), dts(r)};
+        std::string inputScratch, tickScratch;
+        StringView const streams[] = {
+            closed(r.input, r.openInput, inputScratch), StringView(r.downs.data(), r.downs.size()),
+            closed(r.ticks, r.openTick, tickScratch), StringView(r.dts.data(), r.dts.size())};
         char const* const names[] = {"input", "down", "ticks", "dt"};
         for (size_t i = 0; i < 4; ++i) {
             w.writeStr(StringView(names[i], std::strlen(names[i])));
-            w.writeBin(StringView(streams[i].data(), streams[i].size()));
+            w.writeBin(streams[i]);
         }
     }
 };
@@ -288,57 +266,126 @@ void Replay::append(uint32_t held, uint32_t down, touchPosition touch, double dt
     bool const touched = (held & KEY_TOUCH) != 0;
     uint16_t const x = touched ? touch.px : 0;
     uint16_t const y = touched ? touch.py : 0;
-    if (!input.empty() && input.back().held == held && input.back().x == x && input.back().y == y) {
-        ++input.back().count;
+    if (openInput.count > 0 && openInput.held == held && openInput.x == x && openInput.y == y) {
+        ++openInput.count;
     } else {
-        input.push_back({1, held, x, y});
+        if (openInput.count > 0) {
+            ReplayCoding::put(input, openInput);
+        }
+        openInput = {1, held, x, y};
     }
+    // Frames are increasing: each is coded as its gap from the last.
     if (down != (held & ~lastHeld)) {
-        downs.push_back({frames, down});
+        putVarint(downs, frames - nextDown);
+        putVarint(downs, down);
+        nextDown = uint64_t(frames) + 1;
     }
     lastHeld = held;
 
     // Runs of frames with the same tick count, each run coded by its change from the last.
     uint64_t t = 0;
     if (!secondsToTicks(dt, t)) {
-        dts.push_back({frames, dt});
-        t = ticks.empty() ? 0 : lastTicks;
+        putVarint(dts, frames - nextDt);
+        putDouble(dts, dt);
+        nextDt = uint64_t(frames) + 1;
+        t = lastTicks;
     }
-    if (!ticks.empty() && t == lastTicks) {
-        ++ticks.back().count;
+    if (openTick.count > 0 && t == lastTicks) {
+        ++openTick.count;
     } else {
-        ticks.push_back({1, static_cast<int64_t>(t) - static_cast<int64_t>(lastTicks)});
+        if (openTick.count > 0) {
+            ReplayCoding::put(ticks, openTick);
+        }
+        openTick = {1, static_cast<int64_t>(t) - static_cast<int64_t>(lastTicks)};
     }
     lastTicks = t;
     ++frames;
 }
 
+Replay::Cursor::Cursor(Replay const& replay)
+    : replay(replay), input{replay.input.data(), replay.input.data() + replay.input.size()},
+      downs{replay.downs.data(), replay.downs.data() + replay.downs.size()},
+      ticks{replay.ticks.data(), replay.ticks.data() + replay.ticks.size()},
+      dts{replay.dts.data(), replay.dts.data() + replay.dts.size()} {
+    readDown(0);
+    readDt(0);
+}
+
+// The streams were checked when decoded (or written by append): every read succeeds.
+uint64_t Replay::Cursor::take(Stream& s) {
+    Reader in{s.p, s.end};
+    uint64_t const v = in.varint(UINT64_MAX);
+    s.p = in.p;
+    return v;
+}
+
+// Each entry's frame is its gap from `from`, the frame after the entry before (0 for the
+// first); past the last entry no frame matches.
+void Replay::Cursor::readDown(uint64_t from) {
+    if (downs.p >= downs.end) {
+        downFrame = UINT64_MAX;
+        return;
+    }
+    downFrame = from + take(downs);
+    downMask = static_cast<uint32_t>(take(downs));
+}
+
+void Replay::Cursor::readDt(uint64_t from) {
+    if (dts.p >= dts.end) {
+        dtFrame = UINT64_MAX;
+        return;
+    }
+    dtFrame = from + take(dts);
+    Reader in{dts.p, dts.end};
+    dtValue = in.float64();
+    dts.p = in.p;
+}
+
 ReplayFrame Replay::Cursor::next() {
     ReplayFrame f;
     if (inputLeft == 0) {
-        inputLeft = replay.input[inputRun++].count;
+        if (input.p < input.end) {
+            inputLeft = static_cast<uint32_t>(take(input));
+            runHeld = static_cast<uint32_t>(take(input));
+            x = y = 0;
+            if ((runHeld & KEY_TOUCH) != 0) {
+                x = static_cast<uint16_t>(take(input));
+                y = static_cast<uint16_t>(take(input));
+            }
+        } else {
+            inputLeft = replay.openInput.count;
+            runHeld = replay.openInput.held;
+            x = replay.openInput.x;
+            y = replay.openInput.y;
+        }
     }
     --inputLeft;
-    InputRun const& run = replay.input[inputRun - 1];
-    f.held = run.held;
-    f.down = run.held & ~held;
-    f.up = held & ~run.held;
-    if ((run.held & KEY_TOUCH) != 0) {
-        f.touch = {run.x, run.y};
+    f.held = runHeld;
+    f.down = runHeld & ~held;
+    f.up = held & ~runHeld;
+    if ((runHeld & KEY_TOUCH) != 0) {
+        f.touch = {x, y};
     }
-    if (downAt < replay.downs.size() && replay.downs[downAt].frame == frame) {
-        f.down = replay.downs[downAt++].mask;
+    if (downFrame == frame) {
+        f.down = downMask;
+        readDown(downFrame + 1);
     }
-    held = run.held;
+    held = runHeld;
 
     if (tickLeft == 0) {
-        ticks += static_cast<uint64_t>(replay.ticks[tickRun].delta);
-        tickLeft = replay.ticks[tickRun++].count;
+        if (ticks.p < ticks.end) {
+            tickLeft = static_cast<uint32_t>(take(ticks));
+            tickCount += static_cast<uint64_t>(unzigzag(take(ticks)));
+        } else {
+            tickLeft = replay.openTick.count;
+            tickCount += static_cast<uint64_t>(replay.openTick.delta);
+        }
     }
     --tickLeft;
-    f.dt = ticksToSeconds(ticks);
-    if (dtAt < replay.dts.size() && replay.dts[dtAt].frame == frame) {
-        f.dt = replay.dts[dtAt++].dt;
+    f.dt = ticksToSeconds(tickCount);
+    if (dtFrame == frame) {
+        f.dt = dtValue;
+        readDt(dtFrame + 1);
     }
     ++frame;
     return f;
@@ -430,12 +477,26 @@ Replay::Decoded Replay::decode(char const* data, size_t size, Replay& out, Strin
         return malformed("its goal or seed cannot come from a sprint");
     }
     out.record.lines = out.goal;
-    for (char const* problem :
-         {ReplayCoding::readInput(streams[0], out), ReplayCoding::readDowns(streams[1], out),
-          ReplayCoding::readTicks(streams[2], out), ReplayCoding::readDts(streams[3], out)}) {
+    // The streams are checked here and kept as they are coded; the frames are decoded only
+    // as a cursor reaches them.
+    Reader readers[] = {ReplayCoding::reader(streams[0]), ReplayCoding::reader(streams[1]),
+                        ReplayCoding::reader(streams[2]), ReplayCoding::reader(streams[3])};
+    for (char const* problem : {ReplayCoding::checkInput(readers[0], out.frames),
+                                ReplayCoding::checkDowns(readers[1], out.frames),
+                                ReplayCoding::checkTicks(readers[2], out.frames),
+                                ReplayCoding::checkDts(readers[3], out.frames)}) {
         if (problem != nullptr) {
             return malformed(problem);
         }
+    }
+    for (Reader const& in : readers) {
+        if (!in.shortest) {
+            return malformed("it is not written as this program writes replays");
+        }
+    }
+    std::string* const kept[] = {&out.input, &out.downs, &out.ticks, &out.dts};
+    for (size_t i = 0; i < 4; ++i) {
+        kept[i]->assign(streams[i].binData(), streams[i].binLength());
     }
 
     // Only the bytes this program writes for these values are taken: any other byte is a

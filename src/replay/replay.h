@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "config/games.h"
 #include "config/keybinds.h"
@@ -51,10 +51,11 @@ public:
     void append(uint32_t held, uint32_t down, touchPosition touch, double dt);
     uint32_t frameCount() const { return frames; }
 
-    // The frames from the first, one at a time.
+    // The frames from the first, one at a time, each decoded from the coded streams as it
+    // is reached. The replay must outlive the cursor and not change under it.
     class Cursor {
     public:
-        explicit Cursor(Replay const& replay) : replay(replay) {}
+        explicit Cursor(Replay const& replay);
         bool done() const { return frame >= replay.frames; }
         // The next frame; only while not done.
         ReplayFrame next();
@@ -62,13 +63,26 @@ public:
         uint32_t position() const { return frame; }
 
     private:
+        // What is left of a stream.
+        struct Stream {
+            char const* p;
+            char const* end;
+        };
+        static uint64_t take(Stream& s);
+        // The next press, and the next frame time that is not whole ticks.
+        void readDown(uint64_t from);
+        void readDt(uint64_t from);
+
         Replay const& replay;
         uint32_t frame = 0;
-        size_t inputRun = 0, inputLeft = 0;
-        size_t tickRun = 0, tickLeft = 0;
-        size_t downAt = 0, dtAt = 0;
-        uint32_t held = 0;
-        uint64_t ticks = 0;
+        Stream input, downs, ticks, dts;
+        uint32_t inputLeft = 0, tickLeft = 0;
+        uint32_t held = 0, runHeld = 0;
+        uint16_t x = 0, y = 0;
+        uint64_t tickCount = 0;
+        uint64_t downFrame = 0, dtFrame = 0; // the next entry's frame
+        uint32_t downMask = 0;
+        double dtValue = 0;
     };
 
     // The file: one MessagePack map, its frames in run-length coded streams, closed by a
@@ -97,24 +111,21 @@ private:
         uint32_t count; // frames with the same tick count
         int64_t delta;  // that count's change from the run before
     };
-    struct DownAt {
-        uint32_t frame;
-        uint32_t mask;
-    };
-    struct DtAt {
-        uint32_t frame;
-        double dt;
-    };
-
     // The stream coding, in the source file.
     friend struct ReplayCoding;
 
     uint32_t frames = 0;
-    std::vector<InputRun> input;
-    std::vector<DownAt> downs;
-    std::vector<TickRun> ticks;
-    std::vector<DtAt> dts; // frame times that are not whole ticks
-    // For append.
+    // The four streams as the file codes them. While appending, the last input run and the
+    // last tick run stay open (their counts still grow) and are coded when a different run
+    // begins; a decoded replay has none open.
+    std::string input;
+    std::string downs;
+    std::string ticks;
+    std::string dts; // frame times that are not whole ticks
+    InputRun openInput{};
+    TickRun openTick{};
+    // For append: the frame after the last press and time coded.
+    uint64_t nextDown = 0, nextDt = 0;
     uint32_t lastHeld = 0;
     uint64_t lastTicks = 0;
 };

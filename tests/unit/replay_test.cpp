@@ -194,6 +194,23 @@ TEST(ReplayCoding, TrailingBytesAndAChangedCheckAreRefused) {
     EXPECT_NE(std::string(why.c_str()).find("check"), std::string::npos) << why.c_str();
 }
 
+// The streams are kept as the file codes them, so a number in more bytes than the writer
+// gives it must be refused by its form, not passed on as the value it reads as.
+TEST(ReplayCoding, ANumberLongerThanItsShortestFormIsRefused) {
+    Replay replay;
+    replay.append(KEY_A, KEY_A, {0, 0}, TICK_FRAME);
+    std::string bytes = encoded(replay);
+    std::string const input("\xa5input\xc4\x02\x01\x01", 10); // one frame of A
+    size_t const at = bytes.find(input);
+    ASSERT_NE(at, std::string::npos);
+    // The count 1 in two bytes.
+    bytes.replace(at, input.size(), std::string("\xa5input\xc4\x03\x81\x00\x01", 11));
+    Replay back;
+    String why;
+    EXPECT_EQ(Replay::decode(bytes.data(), bytes.size(), back, why), Replay::Decoded::MALFORMED);
+    EXPECT_NE(std::string(why.c_str()).find("not written as"), std::string::npos) << why.c_str();
+}
+
 class ReplayPlayback : public testsupport::DeviceTest {};
 
 // The live game's state that a replay must reproduce.
