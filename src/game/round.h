@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 
 #include "game/board.h"
 #include "game/frameinput.h"
 #include "game/piece.h"
+#include "game/piecequeue.h"
 #include "game/piecetype.h"
 #include "game/playevents.h"
 #include "game/playrules.h"
@@ -39,7 +39,7 @@ public:
     Board& getBoard() { return board; }
     Piece const& getPiece() const { return piece; }
     Piece& getPiece() { return piece; }
-    std::deque<PieceType> const& getQueue() const { return queue; }
+    PieceQueue const& getQueue() const { return queue; }
     // How many of the queue's pieces are shown; the queue never holds fewer.
     uint32_t getPreviewCount() const { return previewCount; }
     PieceType getHold() const { return hold; }
@@ -76,8 +76,10 @@ private:
     PlayEvents happened;
     Board board;
     uint64_t rng;
-    uint32_t previewCount = 5;
-    std::deque<PieceType> queue;
+    static constexpr uint32_t previewCount = 5;
+    // Never more than a bag beyond one short of the preview.
+    static_assert(previewCount - 1 + PIECE_KIND_COUNT <= PieceQueue::CAPACITY);
+    PieceQueue queue;
     Piece piece;
     PieceType hold = PieceType::NONE;
     bool holdUsed = false;

@@ -5,7 +5,11 @@
 
 void ReplayRecorder::start(uint64_t seed, uint16_t goal, PlayRules const& rules) {
     on = true;
-    replay = Replay{};
+    // Ten minutes of frames, each unlike the last: a sprint records without allocating. Pages
+    // never written are never made resident.
+    constexpr size_t RESERVED_FRAMES = 60 * 60 * 10;
+    replay.clear();
+    replay.reserve(RESERVED_FRAMES);
     replay.seed = seed;
     replay.goal = goal;
     replay.das = rules.das;

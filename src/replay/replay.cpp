@@ -262,6 +262,29 @@ double Replay::ticksToSeconds(uint64_t ticks) {
     return (ticks / TICKS_PER_MSEC) / 1000.0;
 }
 
+void Replay::reserve(size_t count) {
+    input.reserve(count);
+    downs.reserve(count);
+    ticks.reserve(count);
+    dts.reserve(count);
+}
+
+void Replay::clear() {
+    std::vector<InputRun> keptInput = std::move(input);
+    std::vector<DownAt> keptDowns = std::move(downs);
+    std::vector<TickRun> keptTicks = std::move(ticks);
+    std::vector<DtAt> keptDts = std::move(dts);
+    *this = Replay{};
+    keptInput.clear();
+    keptDowns.clear();
+    keptTicks.clear();
+    keptDts.clear();
+    input = std::move(keptInput);
+    downs = std::move(keptDowns);
+    ticks = std::move(keptTicks);
+    dts = std::move(keptDts);
+}
+
 void Replay::append(uint32_t held, uint32_t down, touchPosition touch, double dt) {
     bool const touched = (held & KEY_TOUCH) != 0;
     uint16_t const x = touched ? touch.px : 0;

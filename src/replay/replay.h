@@ -50,6 +50,10 @@ public:
     // held. A frame time that is a whole number of system ticks is kept as ticks.
     void append(uint32_t held, uint32_t down, touchPosition touch, double dt);
     uint32_t frameCount() const { return frames; }
+    // Room for `count` frames each unlike the last, so recording that many never allocates.
+    void reserve(size_t count);
+    // Back to a default replay of no frames, keeping the room reserved.
+    void clear();
 
     // The frames from the first, one at a time, each decoded from the coded streams as it
     // is reached. The replay must outlive the cursor and not change under it.

@@ -47,7 +47,7 @@ void Ingame::draw(bool bottom) const {
     round.getPiece().draw(boardPos, cellSize);
 
     float const cell = static_cast<float>(cellSize);
-    std::deque<PieceType> const& queue = round.getQueue();
+    PieceQueue const& queue = round.getQueue();
     // Every preview takes three rows, its blocks starting in the first of them.
     unsigned row = 1;
     for (uint32_t k = 0; k < round.getPreviewCount(); ++k) {

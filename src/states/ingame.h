@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
 #include "game/board.h"
 #include "game/piece.h"
@@ -26,7 +25,7 @@ public:
     Board& getBoard() { return round.getBoard(); }
     Piece const& getPiece() const { return round.getPiece(); }
     Piece& getPiece() { return round.getPiece(); }
-    std::deque<PieceType> const& getQueue() const { return round.getQueue(); }
+    PieceQueue const& getQueue() const { return round.getQueue(); }
     PieceType getHold() const { return round.getHold(); }
     bool isHoldUsed() const { return round.isHoldUsed(); }
     // The generator's state when the current game began: the same state deals the same

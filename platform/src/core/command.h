@@ -57,6 +57,17 @@ struct TargetList {
     std::vector<Command> commands;
     std::vector<GlyphRef> glyphs;
     bool operator==(TargetList const&) const = default;
+    // Room for a screen as the game draws it (a full board, its pieces and texts), so the
+    // lists kept from frame to frame do not grow in play.
+    void reserveTypical() {
+        constexpr size_t COMMANDS = 512, GLYPHS = 1024;
+        if (commands.capacity() < COMMANDS) {
+            commands.reserve(COMMANDS);
+        }
+        if (glyphs.capacity() < GLYPHS) {
+            glyphs.reserve(GLYPHS);
+        }
+    }
     // True when the list starts with a clear: nothing drawn before it still shows.
     bool coversTarget() const {
         return !commands.empty() && commands.front().kind == CommandKind::Clear;

@@ -59,6 +59,7 @@ void DrawCore::beginFrame() {
     for (TargetList* list : {&frame.top, &frame.bottom}) {
         list->commands.clear();
         list->glyphs.clear();
+        list->reserveTypical();
     }
     for (auto const& [target, color] : pendingClears) {
         listFor(frame, target).commands.push_back(clearCommand(color));

@@ -16,7 +16,9 @@ using platform::Device;
 
 namespace {
 
-void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockMs, bool draw) {
+// Tests keep the sounds started, to read them back; a benchmark's frames keep nothing.
+void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockMs, bool draw,
+                   bool keepSounds) {
     setFolders(sdmc, romfs);
     pinTimeZone();
     platform::HeadlessConfig config;
@@ -26,18 +28,18 @@ void initInProcess(std::string const& sdmc, std::string const& romfs, u64 clockM
     auto backend = std::make_unique<platform::HeadlessBackend>(std::move(config));
     state().headless = backend.get();
     Device::get().install(std::move(backend));
-    Device::get().openSoundLog("", true);
+    Device::get().openSoundLog("", keepSounds);
     state().running = true;
 }
 
 } // namespace
 
 void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs) {
-    initInProcess(sdmc, romfs, clockMs, false);
+    initInProcess(sdmc, romfs, clockMs, false, true);
 }
 
 void initForBenchmark(std::string const& sdmc, std::string const& romfs) {
-    initInProcess(sdmc, romfs, 0, true);
+    initInProcess(sdmc, romfs, 0, true, false);
 }
 
 void setNextScan(u32 held, bool touched, u16 x, u16 y) {

@@ -172,6 +172,23 @@ u64 runKey(TargetList const& list, Command const& c, u32 glyphSet) {
     return h;
 }
 
+// Room for `size`, at least doubling: copies into kept storage that grows a little from
+// frame to frame (a clock's text, a longer list) allocate a few times, not each frame.
+template <class T>
+void makeRoom(std::vector<T>& v, size_t size) {
+    if (v.capacity() < size) {
+        v.reserve(std::max(size, 2 * v.capacity()));
+    }
+}
+
+// The list kept as drawn, in the storage of the last one.
+void keep(TargetList& into, TargetList const& from) {
+    into.reserveTypical();
+    makeRoom(into.commands, from.commands.size());
+    makeRoom(into.glyphs, from.glyphs.size());
+    into = from;
+}
+
 } // namespace
 
 Canvas::Canvas() : rgba(size_t(CANVAS_W) * CANVAS_H * 4, 0) {}
@@ -457,6 +474,7 @@ Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command
     r.sx = c.sx;
     r.sy = c.sy;
     r.flags = c.flags;
+    makeRoom(r.glyphs, c.glyphCount);
     r.glyphs.assign(list.glyphs.begin() + c.glyphBegin,
                     list.glyphs.begin() + c.glyphBegin + c.glyphCount);
     // A text at the place of the one replaced keeps the glyphs that did not move.
@@ -588,6 +606,7 @@ void Canvas::noteChanged(Box const& box) {
 }
 
 void Canvas::boxesOf(Area const& area, TargetList const& list, std::vector<Box>& out) {
+    makeRoom(out, list.commands.size());
     out.resize(list.commands.size());
     for (size_t i = 0; i < list.commands.size(); ++i) {
         out[i] = bounds(area, list, list.commands[i]);
@@ -602,7 +621,7 @@ void Canvas::draw(TargetList const& list) {
     known[slot] = list.coversTarget();
     if (known[slot]) {
         boxesOf(area, list, drawnBoxes[slot]);
-        drawn[slot] = list;
+        keep(drawn[slot], list);
     }
     drawInside(area, list, Box{0, 0, area.w, area.h});
     noteChanged(Box{area.x, area.y, area.x + area.w, area.y + area.h});
@@ -652,7 +671,7 @@ void Canvas::update(TargetList const& list) {
         drawInside(area, list, b);
         noteChanged(Box{area.x + b.x0, area.y + b.y0, area.x + b.x1, area.y + b.y1});
     }
-    drawn[slot] = list;
+    keep(drawn[slot], list);
     std::swap(drawnBoxes[slot], nextBoxes);
 }
 

@@ -19,7 +19,8 @@ namespace host {
 // at clockMs, local time in UTC; aptMainLoop stays true. May be called again to start over.
 void initForTest(std::string const& sdmc, std::string const& romfs, u64 clockMs = 0);
 // As initForTest, but each frame's lists are drawn onto the canvas at its end, repainting
-// what changed, as the window does (for benchmarks of whole frames).
+// what changed, as the window does, and keeping no log of the sounds started (for benchmarks
+// of whole frames).
 void initForBenchmark(std::string const& sdmc, std::string const& romfs);
 // What hidScanInput latches from the next scan on (until the next call): held buttons
 // and an optional touch (KEY_TOUCH is added while touched).
