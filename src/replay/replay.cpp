@@ -263,17 +263,19 @@ double Replay::ticksToSeconds(uint64_t ticks) {
 }
 
 void Replay::reserve(size_t count) {
-    input.reserve(count);
-    downs.reserve(count);
-    ticks.reserve(count);
-    dts.reserve(count);
+    // The most each stream takes for one frame unlike the last: an input run (count, buttons,
+    // touch), a press (gap, buttons), a tick run (count, change) and a frame time (gap, float).
+    input.reserve(count * 16);
+    downs.reserve(count * 10);
+    ticks.reserve(count * 15);
+    dts.reserve(count * 13);
 }
 
 void Replay::clear() {
-    std::vector<InputRun> keptInput = std::move(input);
-    std::vector<DownAt> keptDowns = std::move(downs);
-    std::vector<TickRun> keptTicks = std::move(ticks);
-    std::vector<DtAt> keptDts = std::move(dts);
+    std::string keptInput = std::move(input);
+    std::string keptDowns = std::move(downs);
+    std::string keptTicks = std::move(ticks);
+    std::string keptDts = std::move(dts);
     *this = Replay{};
     keptInput.clear();
     keptDowns.clear();
