@@ -19,7 +19,7 @@ u64 osGetTime() {
 
 // Replaces the C library's own for the whole program (the game calls std::time). Declared
 // by <ctime>, so with a 64-bit time_t on 32-bit targets this defines that variant; its
-// exception specification is whatever that C library declares.
+// noexcept is whatever that C library declares.
 extern "C" std::time_t time(std::time_t* out) noexcept(noexcept(::time(nullptr))) {
     const std::time_t now = std::time_t(osGetTime() / 1000);
     if (out != nullptr) {
