@@ -6,8 +6,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include "e2e/menus_script.h"
 #include "replay/replay.h"
 #include "support/bytes.h"
+#include "support/process.h"
 #include "support/support.h"
 
 using testsupport::hex;
@@ -602,33 +601,14 @@ TEST(VerifyFolders, ALongCheckEndsWhenAskedToClose) {
 
     std::vector<std::string> command = testsupport::blokfalCommand();
     command.insert(command.end(), {"--headless", "--verify-replay", path});
-    std::vector<char*> argv;
-    for (std::string& word : command) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
     std::string const err = temp / "stderr.txt";
-    // Everything the child needs is made before the fork.
-    std::string tmpdir = "TMPDIR=" + temp.path();
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
-            envp.push_back(*e);
-        }
-    }
-    envp.push_back(tmpdir.data());
-    envp.push_back(nullptr);
-    pid_t child = fork();
+    pid_t const child =
+        testsupport::spawn({.command = command, .env = {"TMPDIR=" + temp.path()}, .err = err});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    // The game is up (its signal handling too) once the check's folder has a log.
+    // The game is up (its signal handling too) once the check's folder has a log. Under an
+    // emulator that takes seconds; the bound only keeps a broken start from hanging the test.
     bool up = false;
-    for (int i = 0; i < 2000 && !up; ++i) {
+    for (int i = 0; i < 24000 && !up; ++i) {
         for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
             up = up || testsupport::fileExists(entry.path().string() + "/3ds/blokfal/log.log");
         }
@@ -636,12 +616,12 @@ TEST(VerifyFolders, ALongCheckEndsWhenAskedToClose) {
             usleep(5000);
         }
     }
-    ASSERT_TRUE(up);
+    if (!up) {
+        testsupport::stop(child);
+    }
+    ASSERT_TRUE(up) << testsupport::readFile(err);
     kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(testsupport::waitFor(child), 2);
     EXPECT_NE(testsupport::readFile(err).find("the check was stopped before the replay's end"),
               std::string::npos)
         << testsupport::readFile(err);

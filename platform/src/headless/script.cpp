@@ -17,7 +17,7 @@ namespace {
 
 // A day of frames at 60 a second, each with the most scans a key capture may make in one
 // (100,000): no run lasts longer, so a rule past it could only keep the run going for ever.
-// Where a long is 32 bits, the parse itself stops short of it.
+// Where a long is 32 bits, a scan stops at its largest value instead.
 constexpr long long DAY_OF_SCANS = 60LL * 60 * 60 * 24 * 100000;
 constexpr long MAX_SCAN = DAY_OF_SCANS < LONG_MAX ? long(DAY_OF_SCANS) : LONG_MAX;
 
@@ -68,7 +68,8 @@ std::vector<std::string> words(std::string const& line) {
     return out;
 }
 
-bool wholeNumber(std::string const& s, long& out) {
+template <typename Int>
+bool wholeNumber(std::string const& s, Int& out) {
     if (s.empty() || s[0] == '+') {
         return false;
     }
@@ -139,16 +140,20 @@ bool parseScript(std::string const& text, std::string const& name, InputScript& 
             continue;
         }
         ScriptRule rule;
-        if (!wholeNumber(w[0], rule.scan)) {
+        // Read wider than a scan so that a number past the bound is told as such where a long
+        // is 32 bits.
+        long long scan = 0;
+        if (!wholeNumber(w[0], scan)) {
             return fail("expected a scan number or \"kbd\", got \"" + w[0] + "\"");
         }
-        if (rule.scan <= 0) {
+        if (scan <= 0) {
             return fail("scan " + w[0] + " is not positive");
         }
-        if (rule.scan > MAX_SCAN) {
+        if (scan > MAX_SCAN) {
             return fail("scan " + w[0] + " is beyond the end of any run (at most " +
                         std::to_string(MAX_SCAN) + ")");
         }
+        rule.scan = long(scan);
         if (rule.scan < lastScan) {
             return fail("scan " + w[0] + " comes after scan " + std::to_string(lastScan));
         }
