@@ -36,16 +36,32 @@ SystemFont::SystemFont() {
         return;
     }
     primary = TTF_OpenFont(PRIMARY_PATH, POINT_SIZE);
-    fallback = TTF_OpenFont(FALLBACK_PATH, POINT_SIZE);
-    label = TTF_OpenFont(LABEL_PATH, LABEL_SIZE);
-    if (label == nullptr) {
-        label = TTF_OpenFont(PRIMARY_PATH, LABEL_SIZE);
+    if (primary != nullptr) {
+        TTF_SetFontKerning(primary, 0);
     }
-    for (TTF_Font* f : {primary, fallback}) {
-        if (f != nullptr) {
-            TTF_SetFontKerning(f, 0);
+}
+
+TTF_Font* SystemFont::fallbackAt(Lazy& slot, unsigned dpiX, unsigned dpiY) {
+    if (!slot.tried && TTF_WasInit() != 0) {
+        slot.tried = true;
+        slot.font = dpiX == 0 && dpiY == 0 ? TTF_OpenFont(FALLBACK_PATH, POINT_SIZE)
+                                           : TTF_OpenFontDPI(FALLBACK_PATH, POINT_SIZE, dpiX, dpiY);
+        if (slot.font != nullptr) {
+            TTF_SetFontKerning(slot.font, 0);
         }
     }
+    return slot.font;
+}
+
+TTF_Font* SystemFont::labelFont() {
+    if (!label.tried && TTF_WasInit() != 0) {
+        label.tried = true;
+        label.font = TTF_OpenFont(LABEL_PATH, LABEL_SIZE);
+        if (label.font == nullptr) {
+            label.font = TTF_OpenFont(PRIMARY_PATH, LABEL_SIZE);
+        }
+    }
+    return label.font;
 }
 
 GlyphMetrics const& SystemFont::metrics(u32 cp) {
@@ -60,12 +76,13 @@ GlyphMetrics const& SystemFont::metrics(u32 cp) {
         m.advance = ICON_ADVANCE;
     } else if (primary != nullptr && TTF_GlyphIsProvided32(primary, cp) != 0) {
         m.source = GlyphSource::Primary;
-    } else if (fallback != nullptr && TTF_GlyphIsProvided32(fallback, cp) != 0) {
+    } else if (TTF_Font* f = fallbackAt(fallback, 0, 0);
+               f != nullptr && TTF_GlyphIsProvided32(f, cp) != 0) {
         m.source = GlyphSource::Fallback;
     }
     if (m.source == GlyphSource::Primary || m.source == GlyphSource::Fallback ||
         (m.source == GlyphSource::Missing && primary != nullptr)) {
-        TTF_Font* f = m.source == GlyphSource::Fallback ? fallback : primary;
+        TTF_Font* f = m.source == GlyphSource::Fallback ? fallback.font : primary;
         if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
             m.advance = advance;
             m.minx = minx;
@@ -91,9 +108,9 @@ SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
     if (m.source == GlyphSource::Icon) {
         dx = (ICON_ADVANCE - ICON_SIZE) / 2;
         dy = int(LINE_HEIGHT - ICON_SIZE) / 2;
-        return renderIcon(cp, label);
+        return renderIcon(cp, labelFont());
     }
-    TTF_Font* f = m.source == GlyphSource::Fallback ? fallback : primary;
+    TTF_Font* f = m.source == GlyphSource::Fallback ? fallback.font : primary;
     if (f == nullptr || cp == ' ') {
         return nullptr;
     }
@@ -108,7 +125,7 @@ SDL_Surface* SystemFont::render(u32 cp, int& dx, int& dy) {
     return s;
 }
 
-SystemFont::Sized const& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
+SystemFont::Sized& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
     const u64 key = u64(dpiX) << 32 | dpiY;
     auto it = sizes.find(key);
     if (it != sizes.end()) {
@@ -116,7 +133,7 @@ SystemFont::Sized const& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
     }
     if (sizes.size() >= MAX_SIZES) {
         for (auto& [k, f] : sizes) {
-            for (TTF_Font* font : {f.primary, f.fallback}) {
+            for (TTF_Font* font : {f.primary, f.fallback.font}) {
                 if (font != nullptr) {
                     TTF_CloseFont(font);
                 }
@@ -126,11 +143,8 @@ SystemFont::Sized const& SystemFont::sized(unsigned dpiX, unsigned dpiY) {
     }
     Sized f;
     f.primary = TTF_OpenFontDPI(PRIMARY_PATH, POINT_SIZE, dpiX, dpiY);
-    f.fallback = TTF_OpenFontDPI(FALLBACK_PATH, POINT_SIZE, dpiX, dpiY);
-    for (TTF_Font* font : {f.primary, f.fallback}) {
-        if (font != nullptr) {
-            TTF_SetFontKerning(font, 0);
-        }
+    if (f.primary != nullptr) {
+        TTF_SetFontKerning(f.primary, 0);
     }
     return sizes.emplace(key, f).first->second;
 }
@@ -142,8 +156,9 @@ SDL_Surface* SystemFont::renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx,
     if (m.source != GlyphSource::Primary && m.source != GlyphSource::Fallback) {
         return nullptr;
     }
-    Sized const& f = sized(dpiX, dpiY);
-    TTF_Font* font = m.source == GlyphSource::Fallback ? f.fallback : f.primary;
+    Sized& f = sized(dpiX, dpiY);
+    TTF_Font* font =
+        m.source == GlyphSource::Fallback ? fallbackAt(f.fallback, dpiX, dpiY) : f.primary;
     if (font == nullptr || cp == ' ') {
         return nullptr;
     }

@@ -47,15 +47,24 @@ public:
     SDL_Surface* renderAt(u32 cp, unsigned dpiX, unsigned dpiY, int& dx, int& dy);
 
 private:
+    // A font opened when it is first asked for: the fallback face alone holds a few
+    // hundred kilobytes of tables, and most texts never need it.
+    struct Lazy {
+        TTF_Font* font = nullptr;
+        bool tried = false;
+    };
     struct Sized {
         TTF_Font* primary = nullptr;
-        TTF_Font* fallback = nullptr;
+        Lazy fallback;
     };
-    Sized const& sized(unsigned dpiX, unsigned dpiY);
+    Sized& sized(unsigned dpiX, unsigned dpiY);
+    // 0 × 0: the 25-point size itself.
+    static TTF_Font* fallbackAt(Lazy& slot, unsigned dpiX, unsigned dpiY);
+    TTF_Font* labelFont();
     SystemFont();
     TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;
-    TTF_Font* label = nullptr; // icon captions
+    Lazy fallback;
+    Lazy label; // icon captions
     std::unordered_map<u32, GlyphMetrics> cache;
     std::unordered_map<u64, Sized> sizes; // by dpiX << 32 | dpiY; a few at most
 };

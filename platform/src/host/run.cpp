@@ -1,5 +1,8 @@
 // The host's run: the whole program around the game's entry, and the replay check.
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +134,12 @@ int verifyMain(Options options, VerifyEntry verify) {
 } // namespace
 
 int main(int argc, char** argv, char const* version, int (*entry)(), VerifyEntry verify) {
+#if defined(__GLIBC__)
+    // One heap for every thread: the records and audio threads' own arenas would each keep
+    // pages of their own resident; the main thread allocates nothing in a steady frame, so
+    // it seldom waits on the lock.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     Options options;
     bool exitNow = false;
     int status = 0;
