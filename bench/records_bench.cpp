@@ -75,11 +75,27 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The heap the save added at its peak, beside what it writes and what it reads.
-double peakPerFileAndList(int64_t before, size_t fileSize, size_t records) {
-    return double(alloccount::peakBytes() - before) /
-           double(fileSize + records * sizeof(SavedGame));
-}
+// The heap a save added at its peak, beside what it writes and what it reads: its most
+// over the rounds, as "peak/(file+list)", and in megabytes.
+class SavePeak {
+public:
+    SavePeak(size_t fileSize, size_t records)
+        : read(double(fileSize + records * sizeof(SavedGame))) {}
+    void start() {
+        alloccount::resetPeak();
+        before = alloccount::liveBytes();
+    }
+    void end() { most = std::max(most, double(alloccount::peakBytes() - before)); }
+    void report(benchmark::State& state) const {
+        state.counters["peak/(file+list)"] = most / read;
+        state.counters["peak_MB"] = most / 1e6;
+    }
+
+private:
+    double read;
+    int64_t before = 0;
+    double most = 0;
+};
 
 // The main thread's frames while a save ran, in milliseconds: the longest, the 99th
 // percentile and the median, with how many there were per save.
@@ -161,20 +177,29 @@ void BM_RecordsSave(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const size_t fileSize = prepare(n);
     Games& games = bench::game().getGames();
-    double peakRatio = 0;
+    SavePeak peak(fileSize, n);
     for (auto _ : state) {
-        alloccount::resetPeak();
-        const int64_t before = alloccount::liveBytes();
+        peak.start();
         games.save();
         games.waitForSave();
-        peakRatio = std::max(peakRatio, peakPerFileAndList(before, fileSize, n));
+        peak.end();
     }
-    state.counters["peak/(file+list)"] = peakRatio;
+    peak.report(state);
+}
+
+// A result screen shown and closed once, its save awaited, before the rounds: the first in
+// the process fills the text caches.
+void finishOnce(Game& game, Ingame* below, uint64_t& rng) {
+    game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false, false);
+    bench::frame();
+    game.popState(false, false);
+    game.getGames().waitForSave();
 }
 
 // The frame in which a sprint ends: the result screen is built (which stores the record
 // and starts the save) and drawn (the time reported); then the result screen's frames
-// while the saver writes the list, as the player sees them. Each round adds a record.
+// while the saver writes the list, as the player sees them, and the heap's peak meanwhile.
+// Each round adds a record.
 void BM_RecordsResultFrame(benchmark::State& state) {
     const size_t n = size_t(state.range(0));
     const size_t fileSize = prepare(n);
@@ -185,11 +210,11 @@ void BM_RecordsResultFrame(benchmark::State& state) {
     game.setState(std::move(sprint), false, false);
     bench::frame();
     uint64_t rng = 11;
+    finishOnce(game, below, rng);
     SavingFrames frames;
-    double peakRatio = 0;
+    SavePeak peak(fileSize, n);
     for (auto _ : state) {
-        alloccount::resetPeak();
-        const int64_t before = alloccount::liveBytes();
+        peak.start();
         Clock::time_point const start = Clock::now();
         frames.add([&] {
             game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
@@ -198,12 +223,12 @@ void BM_RecordsResultFrame(benchmark::State& state) {
         });
         state.SetIterationTime(msSince(start) / 1e3);
         frames.whileSaving(games);
-        peakRatio = std::max(peakRatio, peakPerFileAndList(before, fileSize, n));
+        peak.end();
         game.popState(false, false);
         games.waitForSave();
     }
     frames.report(state);
-    state.counters["peak/(file+list)"] = peakRatio;
+    peak.report(state);
 }
 
 // The frame in which the times table opens.
@@ -230,6 +255,7 @@ void BM_RecordsTableAfterFinish(benchmark::State& state) {
     game.setState(std::move(sprint), false, false);
     bench::frame();
     uint64_t rng = 13;
+    finishOnce(game, below, rng);
     SavingFrames frames;
     for (auto _ : state) {
         game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
@@ -254,18 +280,28 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 // A few rounds each, as every one saves the whole list (and adds a record to it).
-void savingSizes(benchmark::internal::Benchmark* b) {
-    b->Args({0})->Iterations(50);
-    b->Args({100000})->Iterations(10);
-    b->Args({1000000})->Iterations(4);
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
+void savingRounds(benchmark::internal::Benchmark* b, int64_t records, int64_t rounds) {
+    b->Arg(records)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+void noRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 0, 40);
+}
+void manyRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 100000, 10);
+}
+void aMillionRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 1000000, 5);
 }
 
 BENCHMARK(BM_RecordsLoad)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_RecordsPush)->Apply(sizes);
 BENCHMARK(BM_RecordsSave)->Apply(sizes)->UseRealTime();
-BENCHMARK(BM_RecordsResultFrame)->Apply(savingSizes);
+BENCHMARK(BM_RecordsResultFrame)->Apply(noRecords);
+BENCHMARK(BM_RecordsResultFrame)->Apply(manyRecords);
+BENCHMARK(BM_RecordsResultFrame)->Apply(aMillionRecords);
 BENCHMARK(BM_RecordsTableFrame)->Apply(sizes);
-BENCHMARK(BM_RecordsTableAfterFinish)->Apply(savingSizes);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(noRecords);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(manyRecords);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(aMillionRecords);
 
 } // namespace
