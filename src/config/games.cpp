@@ -84,6 +84,9 @@ bool before(SavedGame const& a, SavedGame const& b) {
 // written as often as the list or the file holds it, whichever is more. Reorders `stored`;
 // what it needs beside the two is a pointer per record of the list.
 std::vector<SavedGame> missingFrom(Records const& list, std::vector<SavedGame>& stored) {
+    if (stored.empty()) {
+        return {};
+    }
     std::sort(stored.begin(), stored.end(), before);
     std::vector<SavedGame const*> mine;
     mine.reserve(list.size());
