@@ -1,5 +1,6 @@
 // Records: the sprint records in the table's order, held in shared chunks that never change,
-// so that a copy for the saver costs a few microseconds and an insert copies one chunk.
+// so that the saver's copy shares them instead of copying records, and an insert copies one
+// chunk.
 #pragma once
 
 #include <cstddef>
