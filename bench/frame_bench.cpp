@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc_count.h"
@@ -105,12 +106,12 @@ Screen play(std::unique_ptr<Mode> (*make)()) {
 
 // A hundred records in the store, as the table shows them.
 void hundredRecords() {
-    std::vector<SavedGame>& records = bench::game().getGames().all();
-    records.clear();
+    std::vector<SavedGame> records;
     for (int i = 0; i < 100; ++i) {
         records.push_back(
             SavedGame{20.0 + i * 0.37, 2.0, 1700000000 + i, uint16_t(i % 3 ? 40 : 20)});
     }
+    bench::game().getGames().replace(std::move(records));
 }
 
 template <class S>

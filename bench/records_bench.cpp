@@ -1,10 +1,12 @@
 // The records store at 10, 1,000, 100,000 and 1,000,000 records: loading the file (with
-// the heap's peak beside the file's size), one push, one save, and the two main-thread
-// frames that touch the whole list: the sprint result's (push, save started, drawn) and
-// the times table's first.
+// the heap's peak beside the file's size), one push, one save (its peak beside the file
+// and the list), and the main-thread frames that touch the whole list: the times table's
+// first, and at 0, 100,000 and 1,000,000 records the sprint result's (push, save started,
+// drawn) and the table's opened from it, each followed by the frames while the saver runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,17 +43,16 @@ size_t bench::prepareRecords(size_t n) {
     static size_t prepared = 0, fileSize = 0;
     Games& games = bench::game().getGames();
     games.waitForSave();
-    std::vector<SavedGame>& records = games.all();
-    if (prepared == n && records.size() == n) {
+    if (prepared == n && games.all().size() == n) {
         return fileSize;
     }
     uint64_t rng = n;
-    records.clear();
-    records.shrink_to_fit();
+    std::vector<SavedGame> records;
+    records.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         records.push_back(randomRecord(rng, DATE + int64_t(i)));
     }
-    std::stable_sort(records.begin(), records.end());
+    games.replace(std::move(records));
     mpack_writer_t writer;
     games.serialize(writer);
     FILE* file = std::fopen(bench::dataFile("games.mp").c_str(), "wb");
@@ -64,9 +65,75 @@ size_t bench::prepareRecords(size_t n) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 size_t prepare(size_t n) {
     return bench::prepareRecords(n);
 }
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The heap a save added at its peak, beside what it writes and what it reads: its most
+// over the rounds, as "peak/(file+list)", and in megabytes.
+class SavePeak {
+public:
+    SavePeak(size_t fileSize, size_t records)
+        : read(double(fileSize + records * sizeof(SavedGame))) {}
+    void start() {
+        alloccount::resetPeak();
+        before = alloccount::liveBytes();
+    }
+    void end() { most = std::max(most, double(alloccount::peakBytes() - before)); }
+    void report(benchmark::State& state) const {
+        state.counters["peak/(file+list)"] = most / read;
+        state.counters["peak_MB"] = most / 1e6;
+    }
+
+private:
+    double read;
+    int64_t before = 0;
+    double most = 0;
+};
+
+// The main thread's frames while a save ran, in milliseconds: the longest, the 99th
+// percentile and the median, with how many there were per save.
+class SavingFrames {
+public:
+    SavingFrames() { times.reserve(size_t(1) << 20); }
+    // One unpaced frame after another until the saver has ended, each timed.
+    void whileSaving(Games& games) {
+        ++saves;
+        while (games.getSaveThread() != nullptr) {
+            add([] { bench::frame(); });
+        }
+    }
+    template <class Frame>
+    void add(Frame&& frame) {
+        Clock::time_point const start = Clock::now();
+        frame();
+        times.push_back(msSince(start));
+    }
+    void report(benchmark::State& state) {
+        if (times.empty()) {
+            return;
+        }
+        state.counters["frames/save"] = double(times.size()) / double(std::max<size_t>(saves, 1));
+        state.counters["frame_max_ms"] = *std::max_element(times.begin(), times.end());
+        state.counters["frame_p99_ms"] = at(0.99);
+        state.counters["frame_median_ms"] = at(0.5);
+    }
+
+private:
+    double at(double fraction) {
+        auto const nth = times.begin() + std::ptrdiff_t(fraction * double(times.size() - 1));
+        std::nth_element(times.begin(), nth, times.end());
+        return *nth;
+    }
+    std::vector<double> times;
+    size_t saves = 0;
+};
 
 void BM_RecordsLoad(benchmark::State& state) {
     const size_t fileSize = prepare(size_t(state.range(0)));
@@ -77,7 +144,7 @@ void BM_RecordsLoad(benchmark::State& state) {
         {
             Games games;
             games.waitForLoad(30'000'000'000ull);
-            benchmark::DoNotOptimize(games.all().data());
+            benchmark::DoNotOptimize(games.all().size());
             peakRatio = double(alloccount::peakBytes() - before) / double(fileSize);
         }
     }
@@ -85,34 +152,57 @@ void BM_RecordsLoad(benchmark::State& state) {
     state.counters["peak/file"] = peakRatio;
 }
 
+// One push as Games::push makes it, into a copy of the store's list (sharing its chunks, as
+// the saver's does) that starts over every so often so that it stays at n records.
 void BM_RecordsPush(benchmark::State& state) {
     prepare(size_t(state.range(0)));
-    Games& games = bench::game().getGames();
+    Records const& stored = bench::game().getGames().all();
+    Records records = stored;
     uint64_t rng = 7;
+    int64_t pushed = 0;
     for (auto _ : state) {
-        games.push(randomRecord(rng, DATE));
-        state.PauseTiming();
-        std::vector<SavedGame>& records = games.all();
-        records.erase(std::find_if(records.begin(), records.end(),
-                                   [](SavedGame const& g) { return g.date == DATE; }));
-        state.ResumeTiming();
+        records.insert(randomRecord(rng, DATE));
+        if (++pushed % 64 == 0) {
+            state.PauseTiming();
+            records = stored;
+            state.ResumeTiming();
+        }
     }
 }
 
-// Encoding and writing the file, on the saver thread.
+// Encoding and writing the file, on the saver thread, with the records the file holds
+// merged in (all of them already in the list, as after an earlier save); the heap's peak
+// beside the file and the list.
 void BM_RecordsSave(benchmark::State& state) {
-    prepare(size_t(state.range(0)));
+    const size_t n = size_t(state.range(0));
+    const size_t fileSize = prepare(n);
     Games& games = bench::game().getGames();
+    SavePeak peak(fileSize, n);
     for (auto _ : state) {
+        peak.start();
         games.save();
         games.waitForSave();
+        peak.end();
     }
+    peak.report(state);
+}
+
+// A result screen shown and closed once, its save awaited, before the rounds: the first in
+// the process fills the text caches.
+void finishOnce(Game& game, Ingame* below, uint64_t& rng) {
+    game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false, false);
+    bench::frame();
+    game.popState(false, false);
+    game.getGames().waitForSave();
 }
 
 // The frame in which a sprint ends: the result screen is built (which stores the record
-// and starts the save) and drawn.
+// and starts the save) and drawn (the time reported); then the result screen's frames
+// while the saver writes the list, as the player sees them, and the heap's peak meanwhile.
+// Each round adds a record.
 void BM_RecordsResultFrame(benchmark::State& state) {
-    prepare(size_t(state.range(0)));
+    const size_t n = size_t(state.range(0));
+    const size_t fileSize = prepare(n);
     Game& game = bench::game();
     Games& games = game.getGames();
     auto sprint = std::make_unique<Sprint>(40);
@@ -120,18 +210,25 @@ void BM_RecordsResultFrame(benchmark::State& state) {
     game.setState(std::move(sprint), false, false);
     bench::frame();
     uint64_t rng = 11;
+    finishOnce(game, below, rng);
+    SavingFrames frames;
+    SavePeak peak(fileSize, n);
     for (auto _ : state) {
-        game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
-                       false);
-        bench::frame();
-        state.PauseTiming();
+        peak.start();
+        Clock::time_point const start = Clock::now();
+        frames.add([&] {
+            game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
+                           false);
+            bench::frame();
+        });
+        state.SetIterationTime(msSince(start) / 1e3);
+        frames.whileSaving(games);
+        peak.end();
         game.popState(false, false);
         games.waitForSave();
-        std::vector<SavedGame>& records = games.all();
-        records.erase(std::find_if(records.begin(), records.end(),
-                                   [](SavedGame const& g) { return g.date == DATE; }));
-        state.ResumeTiming();
     }
+    frames.report(state);
+    peak.report(state);
 }
 
 // The frame in which the times table opens.
@@ -147,14 +244,64 @@ void BM_RecordsTableFrame(benchmark::State& state) {
     }
 }
 
+// The times table opened from a sprint's result while its save runs: the table's first
+// frame (the time reported), then its frames until the saver has ended.
+void BM_RecordsTableAfterFinish(benchmark::State& state) {
+    prepare(size_t(state.range(0)));
+    Game& game = bench::game();
+    Games& games = game.getGames();
+    auto sprint = std::make_unique<Sprint>(40);
+    Ingame* below = sprint.get();
+    game.setState(std::move(sprint), false, false);
+    bench::frame();
+    uint64_t rng = 13;
+    finishOnce(game, below, rng);
+    SavingFrames frames;
+    for (auto _ : state) {
+        game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
+                       false);
+        bench::frame();
+        Clock::time_point const start = Clock::now();
+        frames.add([&] {
+            game.pushState(std::make_unique<SprintTimes>(), false, false);
+            bench::frame();
+        });
+        state.SetIterationTime(msSince(start) / 1e3);
+        frames.whileSaving(games);
+        game.popState(false, false);
+        game.popState(false, false);
+        games.waitForSave();
+    }
+    frames.report(state);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+// A few rounds each, as every one saves the whole list (and adds a record to it).
+void savingRounds(benchmark::internal::Benchmark* b, int64_t records, int64_t rounds) {
+    b->Arg(records)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+void noRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 0, 40);
+}
+void manyRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 100000, 10);
+}
+void aMillionRecords(benchmark::internal::Benchmark* b) {
+    savingRounds(b, 1000000, 5);
 }
 
 BENCHMARK(BM_RecordsLoad)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_RecordsPush)->Apply(sizes);
 BENCHMARK(BM_RecordsSave)->Apply(sizes)->UseRealTime();
-BENCHMARK(BM_RecordsResultFrame)->Apply(sizes);
+BENCHMARK(BM_RecordsResultFrame)->Apply(noRecords);
+BENCHMARK(BM_RecordsResultFrame)->Apply(manyRecords);
+BENCHMARK(BM_RecordsResultFrame)->Apply(aMillionRecords);
 BENCHMARK(BM_RecordsTableFrame)->Apply(sizes);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(noRecords);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(manyRecords);
+BENCHMARK(BM_RecordsTableAfterFinish)->Apply(aMillionRecords);
 
 } // namespace

@@ -22,9 +22,6 @@ constexpr u64 WAIT_NS = 30'000'000'000ull;
 // Far above any real file (100,000 records take about 4 MiB): a bound on what a broken
 // card can make us allocate.
 constexpr size_t MAX_FILE_BYTES = size_t(64) << 20;
-// Room for the records of a long session past what was loaded, so that a push does not
-// move the whole list.
-constexpr size_t ROOM_TO_GROW = 4096;
 constexpr size_t STACK_SIZE = 1024;
 constexpr int DEFAULT_CORE = -2;
 
@@ -35,22 +32,35 @@ Thread startThread(ThreadFunc entry, void* arg) {
     return threadCreate(entry, arg, STACK_SIZE, priority + 1, DEFAULT_CORE, false);
 }
 
-void encode(mpack_writer_t& writer, std::vector<SavedGame> const& records) {
-    writer.startArray(uint32_t(records.size()));
-    for (SavedGame const& game : records) {
-        bool defaultLines = game.lines == 20;
-        writer.startMap(defaultLines ? 3 : 4);
-        writer.writeStr("time");
-        writer.writeDouble(game.time);
-        writer.writeStr("date");
-        writer.writeInt(game.date);
-        writer.writeStr("pps");
-        writer.writeDouble(game.pps);
-        if (!defaultLines) {
-            writer.writeStr("lines");
-            writer.writeUint(game.lines);
+void encodeOne(mpack_writer_t& writer, SavedGame const& game) {
+    bool defaultLines = game.lines == 20;
+    writer.startMap(defaultLines ? 3 : 4);
+    writer.writeStr("time");
+    writer.writeDouble(game.time);
+    writer.writeStr("date");
+    writer.writeInt(game.date);
+    writer.writeStr("pps");
+    writer.writeDouble(game.pps);
+    if (!defaultLines) {
+        writer.writeStr("lines");
+        writer.writeUint(game.lines);
+    }
+    writer.finishMap();
+}
+
+// The list with the extra records (in the table's order too) among them, each after its
+// equals in the list.
+void encode(mpack_writer_t& writer, Records const& list, std::vector<SavedGame> const& extra) {
+    writer.startArray(uint32_t(list.size() + extra.size()));
+    auto next = extra.begin();
+    for (SavedGame const& game : list) {
+        for (; next != extra.end() && *next < game; ++next) {
+            encodeOne(writer, *next);
         }
-        writer.finishMap();
+        encodeOne(writer, game);
+    }
+    for (; next != extra.end(); ++next) {
+        encodeOne(writer, *next);
     }
     writer.finishArray();
 }
@@ -68,6 +78,112 @@ bool before(SavedGame const& a, SavedGame const& b) {
         return std::make_tuple(g.lines, bitsOf(g.time), g.date, bitsOf(g.pps));
     };
     return key(a) < key(b);
+}
+
+// The records of `stored` that the list lacks, in the table's order: each record is then
+// written as often as the list or the file holds it, whichever is more. Reorders `stored`;
+// what it needs beside the two is a pointer per record of the list.
+std::vector<SavedGame> missingFrom(Records const& list, std::vector<SavedGame>& stored) {
+    if (stored.empty()) {
+        return {};
+    }
+    std::sort(stored.begin(), stored.end(), before);
+    std::vector<SavedGame const*> mine;
+    mine.reserve(list.size());
+    for (SavedGame const& game : list) {
+        mine.push_back(&game);
+    }
+    std::sort(mine.begin(), mine.end(),
+              [](SavedGame const* a, SavedGame const* b) { return before(*a, *b); });
+    std::vector<SavedGame> extra;
+    auto m = mine.begin();
+    for (SavedGame const& game : stored) {
+        while (m != mine.end() && before(**m, game)) {
+            ++m;
+        }
+        if (m != mine.end() && !before(game, **m)) {
+            ++m; // the list's own copy of it
+            continue;
+        }
+        extra.push_back(game);
+    }
+    std::stable_sort(extra.begin(), extra.end());
+    return extra;
+}
+
+// Where decodeEach puts the valid records it finds.
+struct IntoVector {
+    std::vector<SavedGame>& list;
+    void expect(size_t count) { list.reserve(list.size() + count); }
+    void add(SavedGame const& game) { list.push_back(game); }
+};
+
+// The loader's: into the store's chunks as they fill, so the list is never held twice,
+// noting whether the file had them in the table's order.
+struct IntoRecords {
+    Records& records;
+    std::vector<SavedGame> chunk;
+    bool sorted = true;
+    void expect(size_t) { chunk.reserve(Records::CHUNK); }
+    void add(SavedGame const& game) {
+        if (!chunk.empty() ? game < chunk.back() : (!records.empty() && game < records.back())) {
+            sorted = false;
+        }
+        chunk.push_back(game);
+        if (chunk.size() == Records::CHUNK) {
+            records.append(std::move(chunk));
+            chunk = {};
+            chunk.reserve(Records::CHUNK);
+        }
+    }
+    void finish() { records.append(std::move(chunk)); }
+};
+
+// Hands each valid record of a parsed file to `into`; invalid ones are skipped and reported
+// through `discarded` (and logged unless `quiet`). Stops at the decoder's first error, which
+// it returns.
+template <class Into>
+mpack_error_t decodeEach(mpack_tree_t& tree, Into& into, bool& discarded, bool quiet) {
+    mpack_node_t root = tree.root();
+    size_t count = root.arrayLength();
+    into.expect(count);
+    for (size_t i = 0; i < count; ++i) {
+        mpack_node_t element = root.arrayAt(i);
+        SavedGame game;
+        bool valid = element.type() == mpack_type_map;
+        if (valid) {
+            mpack_node_t date = element.mapOptional("date");
+            valid = date.type() == mpack_type_uint;
+            game.date = valid ? date.i64() : 0;
+        }
+        if (valid) {
+            mpack_node_t time = element.mapOptional("time");
+            valid = time.type() == mpack_type_double;
+            game.time = valid ? time.doubleValue() : 0;
+        }
+        if (valid) {
+            mpack_node_t pps = element.mapOptional("pps");
+            valid = pps.type() == mpack_type_double;
+            game.pps = valid ? pps.doubleValue() : 0;
+        }
+        if (valid) {
+            mpack_node_t lines = element.mapOptional("lines");
+            game.lines = lines.type() == mpack_type_uint ? lines.u16() : 20;
+        }
+        // A value too wide or a key given twice: nothing from here on can be trusted.
+        if (tree.error() != mpack_ok) {
+            break;
+        }
+        if (!valid) {
+            if (!quiet) {
+                LOG(WARN, "Found invalid game at index %u, discarding", unsigned(i));
+            }
+            discarded = true;
+            continue;
+        }
+        into.add(game);
+    }
+    return tree.error();
 }
 
 // The live store: what a FATAL exit must wait for before the program's statics go.
@@ -116,15 +232,22 @@ Games::~Games() {
     svcCloseHandle(lock);
 }
 
-std::vector<SavedGame>& Games::all() {
+Records const& Games::all() {
     takeLoaded();
     return records;
 }
 
 void Games::push(SavedGame&& game) {
     takeLoaded();
-    // Kept in the table's order: after the records it does not come before.
-    records.insert(std::upper_bound(records.begin(), records.end(), game), std::move(game));
+    records.insert(game);
+}
+
+void Games::replace(std::vector<SavedGame> list) {
+    takeLoaded();
+    if (!std::is_sorted(list.begin(), list.end())) {
+        std::stable_sort(list.begin(), list.end());
+    }
+    records = Records(std::move(list));
 }
 
 void Games::save() {
@@ -154,10 +277,10 @@ bool Games::takeLoaded() {
     // Records pushed during the load take their places among the loaded ones (after
     // their equals), which the loader has put in the table's order.
     for (SavedGame const& game : records) {
-        loaded.insert(std::upper_bound(loaded.begin(), loaded.end(), game), game);
+        loaded.insert(game);
     }
     records = std::move(loaded);
-    loaded = {};
+    loaded = Records();
     if (rewrite || saveWanted) {
         if (!saveWanted) {
             LOG(INFO, "Saving games");
@@ -200,8 +323,9 @@ void Games::finish() {
 }
 
 void Games::startSave() {
-    // The saver writes this copy, so the list may change while it runs.
-    auto snapshot = std::make_unique<std::vector<SavedGame>>(records);
+    // The saver writes the list as it is now, which shares its chunks with ours: a change
+    // made while it runs replaces a chunk rather than altering it.
+    auto snapshot = std::make_shared<Records const>(records);
 
     svcWaitSynchronization(lock, -1);
     if (saverRunning) {
@@ -247,7 +371,7 @@ void Games::saveMain(void* self) {
     Games& games = *static_cast<Games*>(self);
     for (;;) {
         svcWaitSynchronization(games.lock, -1);
-        std::unique_ptr<std::vector<SavedGame>> job = std::move(games.pending);
+        std::shared_ptr<Records const> job = std::move(games.pending);
         if (!job) {
             games.saverRunning = false;
             Thread expected = threadGetCurrent();
@@ -269,17 +393,24 @@ void Games::clearHandle(std::atomic<Thread>& handle, Thread self) {
 }
 
 void Games::load() {
-    mpack_tree_t tree;
-    tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
-    if (tree.error() == mpack_ok) {
-        loaded.reserve(tree.root().arrayLength() + ROOM_TO_GROW);
-    }
     bool discarded = false;
-    mpack_error_t error = decode(tree, loaded, discarded);
+    mpack_error_t error;
+    bool sorted;
+    {
+        mpack_tree_t tree;
+        tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
+        IntoRecords sink{loaded, {}};
+        error = decodeEach(tree, sink, discarded, false);
+        sink.finish();
+        sorted = sink.sorted;
+    }
     // One sort here, so that the table finds the list in order (files written since
     // are).
-    if (!std::is_sorted(loaded.begin(), loaded.end())) {
-        std::stable_sort(loaded.begin(), loaded.end());
+    if (!sorted) {
+        std::vector<SavedGame> list(loaded.begin(), loaded.end());
+        loaded = Records();
+        std::stable_sort(list.begin(), list.end());
+        loaded = Records(std::move(list));
     }
     if (discarded) {
         LOG(WARN, "Saving due to discarded games");
@@ -300,78 +431,31 @@ void Games::load() {
 
 mpack_error_t Games::decode(mpack_tree_t& tree, std::vector<SavedGame>& into, bool& discarded,
                             bool quiet) {
-    mpack_node_t root = tree.root();
-    size_t count = root.arrayLength();
-    into.reserve(into.size() + count);
-    for (size_t i = 0; i < count; ++i) {
-        mpack_node_t element = root.arrayAt(i);
-        SavedGame game;
-        bool valid = element.type() == mpack_type_map;
-        if (valid) {
-            mpack_node_t date = element.mapOptional("date");
-            valid = date.type() == mpack_type_uint;
-            game.date = valid ? date.i64() : 0;
-        }
-        if (valid) {
-            mpack_node_t time = element.mapOptional("time");
-            valid = time.type() == mpack_type_double;
-            game.time = valid ? time.doubleValue() : 0;
-        }
-        if (valid) {
-            mpack_node_t pps = element.mapOptional("pps");
-            valid = pps.type() == mpack_type_double;
-            game.pps = valid ? pps.doubleValue() : 0;
-        }
-        if (valid) {
-            mpack_node_t lines = element.mapOptional("lines");
-            game.lines = lines.type() == mpack_type_uint ? lines.u16() : 20;
-        }
-        // A value too wide or a key given twice: nothing from here on can be trusted.
-        if (tree.error() != mpack_ok) {
-            break;
-        }
-        if (!valid) {
-            if (!quiet) {
-                LOG(WARN, "Found invalid game at index %u, discarding", unsigned(i));
-            }
-            discarded = true;
-            continue;
-        }
-        into.push_back(game);
-    }
-    return tree.error();
+    IntoVector sink{into};
+    return decodeEach(tree, sink, discarded, quiet);
 }
 
-void Games::write(std::vector<SavedGame> const& list) {
+void Games::write(Records const& list) {
     // On the saver's thread (or, with no thread to be had, at the start): it may wait.
     SaveLock held(SaveLock::FOREVER);
-    // What the file holds now: its valid records, as far as it decodes (a file that does not
-    // was kept aside at the start, or is no business of this save's).
-    std::vector<SavedGame> stored;
+    // What the file holds now that the list lacks: its valid records, as far as it decodes (a
+    // file that does not was kept aside at the start, or is no business of this save's).
+    std::vector<SavedGame> extra;
     if (devAccess(GAMES_PATH, F_OK) == 0) {
-        mpack_tree_t tree;
-        tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
-        bool discarded = false;
-        decode(tree, stored, discarded, true);
-    }
-    std::vector<SavedGame> combined;
-    if (stored.empty()) {
-        combined = list;
-    } else {
-        std::vector<SavedGame> mine = list;
-        std::sort(mine.begin(), mine.end(), before);
-        std::sort(stored.begin(), stored.end(), before);
-        // Each record as often as the list or the file holds it, whichever is more.
-        combined.reserve(mine.size() + stored.size());
-        std::set_union(mine.begin(), mine.end(), stored.begin(), stored.end(),
-                       std::back_inserter(combined), before);
-        std::stable_sort(combined.begin(), combined.end());
+        std::vector<SavedGame> stored;
+        {
+            mpack_tree_t tree;
+            tree.parseFile(GAMES_PATH, MAX_FILE_BYTES);
+            bool discarded = false;
+            decode(tree, stored, discarded, true);
+        }
+        extra = missingFrom(list, stored);
     }
     mpack_writer_t writer;
-    encode(writer, combined);
+    encode(writer, list, extra);
     saveFailed.store(!file.save(held, "games", writer));
 }
 
 void Games::serialize(mpack_writer_t& writer) const {
-    encode(writer, records);
+    encode(writer, records, {});
 }

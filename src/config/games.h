@@ -7,21 +7,10 @@
 #include <vector>
 
 #include "config/mpackfwd.h"
+#include "config/records.h"
 #include "config/savefile.h"
 #include "platform/thread.h"
 #include "platform/types.h"
-
-struct SavedGame {
-    double time = 0;
-    double pps = 0;
-    int64_t date = 0;
-    uint16_t lines = 20;
-
-    // By goal, then by time.
-    bool operator<(SavedGame const& other) const {
-        return lines < other.lines || (lines == other.lines && time < other.time);
-    }
-};
 
 class Games {
 public:
@@ -32,12 +21,15 @@ public:
     Games(Games const&) = delete;
     Games& operator=(Games const&) = delete;
 
-    // The records as known now, without waiting: all of them once the load has ended (and
-    // been taken in, see update), until then only those pushed since the start.
-    std::vector<SavedGame>& all();
+    // The records as known now, in the table's order, without waiting: all of them once the
+    // load has ended (and been taken in, see takeLoaded), until then only those pushed since
+    // the start. The reference stays valid and follows every change.
+    Records const& all();
     // Inserts a record where the table's order puts it (after its equals); does not save.
     // One pushed while the loader runs takes its place among the loaded ones.
     void push(SavedGame&& game);
+    // Replaces the list, put in the table's order as a load does; does not save.
+    void replace(std::vector<SavedGame> list);
     // Writes the list as it is now in the background, never waiting: after a running saver
     // (only the latest list asked for is then written), and not before the load has ended,
     // so that a list not fully loaded is never written.
@@ -78,24 +70,25 @@ private:
     static void saveMain(void* self);
     // The loader's work: fills `loaded`, decides `rewrite`, then sets `loadDone`.
     void load();
-    // Hands a copy of the list to the saver, starting one if none runs.
+    // Hands the list as it is now to the saver, starting one if none runs. The list's
+    // chunks are shared, not copied: an insert replaces the chunk it changes.
     void startSave();
     // Clears a handle if it still names this thread; the last thing a thread does.
     void clearHandle(std::atomic<Thread>& handle, Thread self);
 
     // Writes a list under the lock, with every record the file holds now that is not in it:
     // another copy of the program on the same card may have saved since.
-    void write(std::vector<SavedGame> const& list);
+    void write(Records const& list);
 
     SaveFile file;
 
     // Main thread only.
-    std::vector<SavedGame> records;
+    Records records;
     bool merged = true;      // the loader's records are in `records` (or there was none)
     bool saveWanted = false; // save() was called before that
 
     // Written by the loader, read by the main thread once loadDone is set.
-    std::vector<SavedGame> loaded;
+    Records loaded;
     bool rewrite = false;
     std::atomic<bool> loadDone{true};
 
@@ -109,7 +102,7 @@ private:
     // for the thread's own clear.
     Handle lock = 0;
     // The next list for the saver to write; null when it has written the latest.
-    std::unique_ptr<std::vector<SavedGame>> pending;
+    std::shared_ptr<Records const> pending;
     bool saverRunning = false;
     // Thread records, freed only here after they have ended, so that nobody joins a freed one.
     Thread loadRecord = nullptr;

@@ -89,12 +89,6 @@ SprintTimes::SprintTimes()
         emptyNotice.align(Text::SCREEN_CENTER, false);
         return;
     }
-    // The store keeps its list in this order, so this sorts nothing as a rule (and a
-    // running saver writes a copy of its own).
-    if (!std::is_sorted(records.begin(), records.end())) {
-        std::sort(records.begin(), records.end());
-    }
-
     title.align(Text::CENTER_H, {0.0f, 0.0f}, TOP_AREA, false);
     placeHeader(timeHeader, TIME_COLUMN);
     placeHeader(dateHeader, DATE_COLUMN);

@@ -19,7 +19,7 @@ public:
     // Rows in the table.
     static constexpr uint32_t CELLS = 3;
 
-    // Takes the records as the store holds them, sorting them only when out of order.
+    // Shows the records as the store holds them, in the table's order.
     SprintTimes();
     void update(double dt) override;
     void draw(bool bottom) const override;
@@ -48,8 +48,8 @@ private:
     // The visible rows' cells (time, date, lines per row); the first valueCount are shown.
     std::array<Text, CELLS * 3> values;
     size_t valueCount = 0;
-    // The store's own list: sorting here reorders what the next save writes.
-    std::vector<SavedGame>& records;
+    // The store's own list, read only: a record pushed meanwhile shows at once.
+    Records const& records;
     Text title;
     Text emptyNotice;
     Text info;

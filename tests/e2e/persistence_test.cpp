@@ -148,7 +148,7 @@ constexpr int ROUNDS = 20;
     host::initForTest(sdmc, testsupport::buildRomfs());
     Games games;
     games.waitForLoad(30'000'000'000ull);
-    std::vector<SavedGame>& all = games.all();
+    Records const& all = games.all();
     int64_t next = all.empty() ? 0 : all.back().date + 1;
     for (; next < FILLER; ++next) {
         games.push(SavedGame{1.0, 1.0, next, 40});

@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     mpack_error_t error = Games::decode(tree, records, discarded);
     require(error == tree.error(), "the decoder's error is the tree's");
 
-    // Encode through the Games store holding the records kept.
+    // Encode through the Games store holding the records kept (in the table's order).
     static Games* games = new Games;
-    games->waitForSave(); // the saver of the created file reads the list
-    std::vector<SavedGame>& list = games->all();
-    list = records;
+    games->replace(records);
+    Records const& list = games->all();
+    require(list.size() == records.size(), "the store holds every record kept");
     mpack_writer_t writer;
     games->serialize(writer);
     require(writer.finish() == mpack_ok, "the records encode");
@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     std::vector<SavedGame> reread;
     bool dropped = false;
     require(Games::decode(again, reread, dropped) == mpack_ok, "the encoding decodes");
-    require(!dropped && reread.size() == records.size(), "every record kept reads back");
-    for (size_t i = 0; i < records.size(); ++i) {
-        require(same(reread[i], records[i]), "a record reads back the same");
+    require(!dropped && reread.size() == list.size(), "every record kept reads back");
+    size_t i = 0;
+    for (SavedGame const& game : list) {
+        require(same(reread[i++], game), "a record reads back the same");
     }
     return 0;
 }

@@ -115,7 +115,9 @@ std::string recordsFile(std::vector<SavedGame> const& games) {
     return array(elements);
 }
 
-void expectGames(std::vector<SavedGame> const& actual, std::vector<SavedGame> const& expected) {
+// The store's list or a plain one.
+template <class List>
+void expectGames(List const& actual, std::vector<SavedGame> const& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].time, expected[i].time) << i;
@@ -128,7 +130,7 @@ void expectGames(std::vector<SavedGame> const& actual, std::vector<SavedGame> co
 const uint32_t DATE = 1700000000;
 
 // The records once the loader has ended; all() itself never waits for it.
-std::vector<SavedGame>& loaded(Games& games) {
+Records const& loaded(Games& games) {
     EXPECT_TRUE(games.waitForLoad(WAIT_NS));
     return games.all();
 }
@@ -188,7 +190,7 @@ TEST_F(GamesFile, DatesTakeTheirShortestForm) {
         {0, "00"}, {200, "cc c8"}, {1ll << 40, "cf 00 00 01 00 00 00 00 00"}, {-1, "ff"}};
     for (Case const& c : cases) {
         Games games;
-        games.all().clear();
+        games.replace({});
         games.push(game(1.0, c.date, 1.0));
         mpack_writer_t writer;
         games.serialize(writer);
@@ -486,7 +488,7 @@ TEST_F(GamesFile, ARecordPushedDuringTheLoadTakesItsPlaceAmongTheLoadedOnes) {
     // The loader may still be reading the file: the new record (the fastest) must still be
     // there once all of them are, in its place.
     games.push(game(1, 7, 1));
-    std::vector<SavedGame>& all = loaded(games);
+    Records const& all = loaded(games);
     ASSERT_EQ(all.size(), 50001u);
     EXPECT_EQ(all.front().date, 7);
     EXPECT_EQ(all[1].date, DATE);
@@ -496,12 +498,12 @@ TEST_F(GamesFile, ARecordPushedDuringTheLoadTakesItsPlaceAmongTheLoadedOnes) {
 TEST_F(GamesFile, ASaveWritesTheListAsItWasWhenCalled) {
     Games games;
     fill(games, 50000);
-    std::vector<SavedGame> snapshot = games.all();
+    std::vector<SavedGame> snapshot(games.all().begin(), games.all().end());
     games.save();
-    // Reorder and grow while the saver runs, as the times screen and a new sprint would.
-    std::vector<SavedGame>& all = games.all();
-    std::sort(all.begin(), all.end());
-    all.push_back(game(2, 2, 2));
+    // Grow while the saver runs, as new sprints would: in front, inside and at the end.
+    games.push(game(2, 2, 2));
+    games.push(game(10.5, 3, 2));
+    games.push(game(1e6, 4, 2, 60));
     games.waitForSave();
     EXPECT_EQ(readFile(path()), recordsFile(snapshot));
 }
@@ -511,7 +513,7 @@ TEST_F(GamesFile, DestroyingGamesFinishesItsSaves) {
     {
         Games games;
         fill(games, 20000);
-        expected = games.all();
+        expected.assign(games.all().begin(), games.all().end());
         games.save();
         games.save();
     }
@@ -527,8 +529,42 @@ TEST_F(GamesFile, ManySavesInARow) {
         games.save();
     }
     games.waitForSave();
-    std::vector<SavedGame> all = games.all();
+    std::vector<SavedGame> all(games.all().begin(), games.all().end());
     EXPECT_EQ(readFile(path()), recordsFile(all));
+}
+
+// Another copy of the program saved since the load: a save writes the file's records that
+// the list lacks too, in their places (after the list's equals), each as often as the list
+// or the file holds it, whichever is more; the list itself stays as it was.
+TEST_F(GamesFile, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+    SavedGame const a = game(30, DATE, 1), b = game(40, DATE + 1, 1);
+    SavedGame const aTwin = game(30, DATE + 2, 2); // equal to a in the table's order
+    SavedGame const d = game(10, DATE + 3, 1, 40);
+    struct Case {
+        char const* name;
+        std::vector<SavedGame> list, file, written;
+    } const cases[] = {
+        {"the file is empty", {a, b}, {}, {a, b}},
+        {"the file is the list", {a, b}, {a, b}, {a, b}},
+        {"the file is part of the list", {a, b, d}, {b}, {a, b, d}},
+        {"another copy's records among ours", {b}, {a, b, d}, {a, b, d}},
+        {"one the file holds twice", {a, b}, {a, a, b}, {a, a, b}},
+        {"one the list holds twice", {a, a, b}, {a, b}, {a, a, b}},
+        {"the file's equal of ours after it", {a, b}, {aTwin}, {a, aTwin, b}},
+        {"ours before the file's equal", {aTwin, b}, {a}, {aTwin, a, b}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(), recordsFile({}));
+        Games games;
+        loaded(games);
+        games.replace(c.list);
+        writeFile(path(), recordsFile(c.file));
+        games.save();
+        games.waitForSave();
+        EXPECT_EQ(readFile(path()), recordsFile(c.written));
+        expectGames(games.all(), c.list);
+    }
 }
 
 // ---- storage that stalls while the records load ----

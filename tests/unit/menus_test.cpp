@@ -262,7 +262,7 @@ TEST_F(SprintResultsTest, StoresTheRecordWhenBuilt) {
     record.lines = 40;
     finish(record);
 
-    std::vector<SavedGame>& stored = Game::get().getGames().all();
+    Records const& stored = Game::get().getGames().all();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].time, 25.5);
     EXPECT_EQ(stored[0].lines, 40u);

@@ -30,7 +30,7 @@ protected:
             stepFrame(0, 0.25);
         }
     }
-    std::vector<SavedGame>& records() { return Game::get().getGames().all(); }
+    Records const& records() { return Game::get().getGames().all(); }
     // Fills rows 18 and 19 except columns 4 and 5, and makes the piece an O above the gap,
     // so a hard drop clears two rows.
     void twoRowGap() {

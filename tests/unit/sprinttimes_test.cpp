@@ -181,7 +181,7 @@ TEST_F(SprintTimesTest, WindowFollowsTheSelectionAndWraps) {
             << table.info;
 
         // Start the next case on an empty store.
-        Game::get().getGames().all().clear();
+        Game::get().getGames().replace({});
     }
 }
 
@@ -197,8 +197,9 @@ TEST_F(SprintTimesTest, SortsByGoalThenTimeOnceWhenBuilt) {
     EXPECT_EQ(last.times, (std::vector<std::string>{"10.000s", "60.000s", "5.000s"}));
     EXPECT_EQ(last.lines, (std::vector<std::string>{"40", "40", "9999"}));
 
-    // The store's own list is reordered; a record added later takes its place in it at once.
-    std::vector<SavedGame>& stored = Game::get().getGames().all();
+    // The store's own list is in that order; a record added later takes its place in it at
+    // once, and the open table sees it.
+    Records const& stored = Game::get().getGames().all();
     ASSERT_EQ(stored.size(), 5u);
     std::vector<double> times;
     for (SavedGame const& game : stored) {
@@ -214,11 +215,11 @@ TEST_F(SprintTimesTest, SortsByGoalThenTimeOnceWhenBuilt) {
               (std::vector<std::string>{"1.000s", "25.000s", "30.000s"}));
 }
 
-// The store keeps its list in order; one put out of order by hand is sorted in place.
+// The store keeps its list in order; one handed to it out of order is sorted.
 TEST_F(SprintTimesTest, AListOutOfOrderIsSortedWhenBuilt) {
     Games& games = Game::get().getGames();
     games.waitForSave();
-    games.all() = {record(40, 60.0), record(20, 30.0), record(20, 25.0)};
+    games.replace({record(40, 60.0), record(20, 30.0), record(20, 25.0)});
     Game::get().pushState(std::make_unique<SprintTimes>(), false, false);
     std::vector<double> times;
     for (SavedGame const& game : games.all()) {
@@ -227,7 +228,7 @@ TEST_F(SprintTimesTest, AListOutOfOrderIsSortedWhenBuilt) {
     EXPECT_EQ(times, (std::vector<double>{25.0, 30.0, 60.0}));
     EXPECT_EQ(readTable(stepFrame(0)).times,
               (std::vector<std::string>{"25.000s", "30.000s", "60.000s"}));
-    games.all().clear();
+    games.replace({});
 }
 
 TEST_F(SprintTimesTest, CellsAndDetailsText) {
@@ -252,7 +253,7 @@ TEST_F(SprintTimesTest, CellsAndDetailsText) {
         EXPECT_EQ(table.lines, std::vector<std::string>{c.lines});
         EXPECT_EQ(table.info, c.info);
         EXPECT_EQ(table.position, "1/1");
-        Game::get().getGames().all().clear();
+        Game::get().getGames().replace({});
     }
 }
 
@@ -364,7 +365,7 @@ TEST_F(SprintTimesTest, BAndBackLeaveOnThePress) {
         }
         stepFrame(c.keys);
         EXPECT_EQ(Game::get().stateCount(), 1u);
-        Game::get().getGames().all().clear();
+        Game::get().getGames().replace({});
     }
 }
 
