@@ -116,6 +116,12 @@ bool Mixer::playing(int id) {
     return channels[size_t(id)].size > 0;
 }
 
+bool Mixer::quiet() {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::all_of(channels.begin(), channels.end(),
+                       [](Channel const& c) { return c.size == 0 && c.tailAt >= FADE; });
+}
+
 void Mixer::mix(s16* out, int count, int rate) {
     if (count <= 0 || rate <= 0) {
         return;

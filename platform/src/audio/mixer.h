@@ -36,6 +36,9 @@ public:
     bool add(int id, ndspWaveBuf* buf);
     void clear(int id);
     bool playing(int id);
+    // True when no channel has anything left to play (a faded tail included): the output
+    // is silence until the next buffer is added.
+    bool quiet();
     // Every channel reset (ndspExit and the host's shut-down).
     void resetAll();
 

@@ -184,6 +184,7 @@ private:
 };
 
 bool WindowBackend::open(std::string& error) {
+    audio.start(); // beside the window's own start, and the game's
     char const* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string(driver) == "x11") {
         // X11 takes the surface through shared memory; left alone, SDL would put a GPU
@@ -243,7 +244,6 @@ bool WindowBackend::open(std::string& error) {
     }
     usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
-    audio.start();
     return true;
 }
 
@@ -358,10 +358,13 @@ void WindowBackend::remember() {
     }
     takeWindowScale();
     prefs.load(config.prefsPath); // keep what the sound wrote meanwhile (the mute key)
-    prefs.set("scale", scaleText(scale));
-    prefs.set("layout", layoutName(layout));
-    prefs.set("fullscreen", fullscreen ? "1" : "0");
-    prefs.save(config.prefsPath);
+    // Most runs change nothing: the file (and the wait for its flush) only when they did.
+    bool changed = prefs.set("scale", scaleText(scale));
+    changed = prefs.set("layout", layoutName(layout)) || changed;
+    changed = prefs.set("fullscreen", fullscreen ? "1" : "0") || changed;
+    if (changed && !prefs.save(config.prefsPath)) {
+        std::fprintf(stderr, "blokfal: cannot write %s\n", config.prefsPath.c_str());
+    }
 }
 
 void WindowBackend::used(PromptSet set) {
@@ -623,12 +626,26 @@ void WindowBackend::pace() {
         deadline = now; // fell behind (or the first frame): start over from here
         return;
     }
-    std::this_thread::sleep_until(deadline);
+    // Events are taken as they come, so a closed window ends the run now rather than at
+    // the next scan. With a joystick SDL would poll for them every millisecond: sleep then.
+    while (!closed && SDL_NumJoysticks() <= 0) {
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        SDL_Event e;
+        if (left.count() < 1 || SDL_WaitEventTimeout(&e, int(left.count())) == 0) {
+            break;
+        }
+        handle(e);
+    }
+    if (!closed) {
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 void WindowBackend::frameEnd(Frame const& frame, long) {
-    if (window == nullptr) {
-        return;
+    audio.follow();
+    if (window == nullptr || closed) {
+        return; // nothing more to show: the run ends
     }
     // Most frames repaint a few boxes, an idle screen none.
     canvas.update(frame.top);
