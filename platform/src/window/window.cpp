@@ -184,7 +184,6 @@ private:
 };
 
 bool WindowBackend::open(std::string& error) {
-    audio.start(); // beside the window's own start, and the game's
     char const* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string(driver) == "x11") {
         // X11 takes the surface through shared memory; left alone, SDL would put a GPU
@@ -244,6 +243,8 @@ bool WindowBackend::open(std::string& error) {
     }
     usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
+    // Beside the game's own start; SDL's hints, which its thread reads, are all set by now.
+    audio.start();
     return true;
 }
 
