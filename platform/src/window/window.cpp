@@ -4,6 +4,9 @@
 #include "window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -171,6 +174,7 @@ private:
     // fullscreen settles over a few frames, and events about it may not come.
     int settling = 0;
     Clock::time_point deadline{};
+    int displayFd = -1; // the X connection, which pace() waits on
 
     KeyMap keys; // the default one with host.cfg's lines
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -235,6 +239,11 @@ bool WindowBackend::open(std::string& error) {
     }
     presenter = std::make_unique<Presenter>(window);
     presenter->setLayout(layout);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        displayFd = ConnectionNumber(info.info.x11.display);
+    }
     // The button glyphs as this map's keycaps, until a controller is used.
     for (u32 cp = SystemFont::ICON_FIRST; cp <= SystemFont::ICON_LAST; ++cp) {
         if (u32 const button = glyphButton(cp)) {
@@ -627,16 +636,18 @@ void WindowBackend::pace() {
         deadline = now; // fell behind (or the first frame): start over from here
         return;
     }
-    // Events are taken as they come, so a closed window ends the run now rather than at
-    // the next scan. With a joystick SDL would poll for them every millisecond: sleep then.
-    while (!closed && SDL_NumJoysticks() <= 0) {
+    // Woken by the display's connection, so a closed window ends the run now rather than
+    // at the next scan; other events wait for the scan as ever.
+    while (!closed && displayFd >= 0) {
         auto const left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        SDL_Event e;
-        if (left.count() < 1 || SDL_WaitEventTimeout(&e, int(left.count())) == 0) {
+        pollfd ready{displayFd, POLLIN, 0};
+        if (left.count() < 1 || poll(&ready, 1, int(left.count())) <= 0) {
             break;
         }
-        handle(e);
+        SDL_PumpEvents();
+        SDL_Event e;
+        closed = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
     }
     if (!closed) {
         std::this_thread::sleep_until(deadline);
