@@ -64,6 +64,8 @@ private:
         int tailAt = FADE;
     };
     static bool valid(int id) { return id >= 0 && id < NDSP_CHANNEL_COUNT; }
+    // No channel has a buffer or a tail left; the lock held.
+    bool idle() const;
     // Drops the queue; what was playing fades out from its tail.
     void drop(Channel& c);
 

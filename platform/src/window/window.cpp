@@ -637,12 +637,18 @@ void WindowBackend::pace() {
         return;
     }
     // Woken by the display's connection, so a closed window ends the run now rather than
-    // at the next scan; other events wait for the scan as ever.
+    // at the next scan (other events wait for the scan as ever); else one wake-up a frame,
+    // as with a sleep, since the wait itself ends at the deadline.
     while (!closed && displayFd >= 0) {
         auto const left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        timespec const wait{time_t(left.count() / 1'000'000'000),
+                            long(left.count() % 1'000'000'000)};
         pollfd ready{displayFd, POLLIN, 0};
-        if (left.count() < 1 || poll(&ready, 1, int(left.count())) <= 0) {
+        if (ppoll(&ready, 1, &wait, nullptr) <= 0) {
             break;
         }
         SDL_PumpEvents();
