@@ -44,7 +44,15 @@ void WindowAudio::start() {
     // SDL converts to whatever the hardware wants, so the rate is ours, known before
     // the device's thread starts.
     feed.rate = OUTPUT_RATE;
-    opener = std::thread([this] { openDevice(); });
+    opener = SDL_CreateThread(
+        [](void* self) {
+            static_cast<WindowAudio*>(self)->openDevice();
+            return 0;
+        },
+        "blokfal audio", this);
+    if (opener == nullptr) {
+        openDevice(); // no thread to be had: here, then
+    }
 }
 
 void WindowAudio::openDevice() {
@@ -81,8 +89,9 @@ void WindowAudio::openDevice() {
 }
 
 void WindowAudio::settle() {
-    if (opener.joinable()) {
-        opener.join();
+    if (opener != nullptr) {
+        SDL_WaitThread(opener, nullptr);
+        opener = nullptr;
     }
 }
 

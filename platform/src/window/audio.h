@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "host/backend.h"
@@ -68,7 +67,8 @@ private:
     AudioOutput output = AudioOutput::None;
     SDL_AudioDeviceID device = 0;
     bool isPaused = true;
-    std::thread opener;
+    // An SDL thread, whose own state SDL frees when it ends.
+    SDL_Thread* opener = nullptr;
 };
 
 } // namespace platform
