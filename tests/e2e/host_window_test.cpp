@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "support/picture.h"
 #include "support/process.h"
 #include "support/support.h"
+#include "support/xserver.h"
 
 namespace {
 
@@ -296,6 +298,62 @@ TEST_F(HostWindow, RunsUntilTheSystemAsksItToClose) {
             waitpid(game, nullptr, 0);
         }
         EXPECT_EQ(status, 0) << strsignal(sig);
+    }
+}
+
+// Closed by its window (as a window manager's close button does), the run ends normally;
+// host.cfg is written when the run changed what it holds, and else left as it was (a
+// rewrite is a new file under the name).
+TEST_F(HostWindow, AClosedWindowEndsTheRunAndWritesHostCfgOnlyWhenItChanged) {
+    struct Case {
+        char const* name;
+        char const* before; // "" for no file
+        char const* scale;  // --scale
+        char const* after;
+    } const cases[] = {
+        {"nothing changed", "volume=40\nscale=1\nlayout=stacked\nfullscreen=0\n", "1",
+         "volume=40\nscale=1\nlayout=stacked\nfullscreen=0\n"},
+        {"another scale", "volume=40\nscale=1\nlayout=stacked\nfullscreen=0\n", "2",
+         "volume=40\nscale=2\nlayout=stacked\nfullscreen=0\n"},
+        {"no file yet", "", "1", "scale=1\nlayout=stacked\nfullscreen=0\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir home;
+        const std::string cfg = home / "host.cfg";
+        struct stat before {};
+        if (c.before[0] != '\0') {
+            testsupport::writeFile(cfg, c.before);
+            ASSERT_EQ(stat(cfg.c_str(), &before), 0);
+        }
+        pid_t game = startGame({"--sdmc", home / "sd", "--scale", c.scale});
+        ASSERT_GT(game, 0);
+        const std::string log = home / "sd/3ds/blokfal/log.log";
+        for (int i = 0; i < 1000 && !testsupport::fileExists(log); ++i) {
+            if (waitFor(game, 20ms) != -1) {
+                break;
+            }
+        }
+        EXPECT_EQ(waitFor(game, 300ms), -1) << stderrText();
+        bool asked = false;
+        for (int i = 0; i < 100 && !asked; ++i) {
+            asked = testsupport::askToClose(display, "Blokfal");
+            if (!asked) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        EXPECT_TRUE(asked) << "no window titled Blokfal";
+        int status = waitFor(game, 10000ms);
+        if (status < 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        EXPECT_EQ(status, 0) << stderrText();
+        EXPECT_EQ(testsupport::readFile(cfg), c.after);
+        struct stat after {};
+        ASSERT_EQ(stat(cfg.c_str(), &after), 0);
+        bool const written = c.before[0] == '\0' || after.st_ino != before.st_ino;
+        EXPECT_EQ(written, std::string(c.before) != c.after);
     }
 }
 

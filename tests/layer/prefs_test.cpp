@@ -38,8 +38,11 @@ TEST(HostPrefs, ARewriteKeepsUnknownKeysAndChangesOnlyItsOwn) {
     ASSERT_TRUE(prefs.load(path));
     EXPECT_EQ(prefs.get("scale"), "3");
     EXPECT_EQ(prefs.get("last"), "x");
-    prefs.set("volume", "40");
-    prefs.set("muted", "1");
+    // Only a new value or a new key changes the lines (the window then writes the file).
+    EXPECT_FALSE(prefs.set("scale", "3"));
+    EXPECT_TRUE(prefs.set("volume", "40"));
+    EXPECT_TRUE(prefs.set("muted", "1"));
+    EXPECT_FALSE(prefs.set("muted", "1"));
     ASSERT_TRUE(prefs.save(path));
     EXPECT_EQ(testsupport::readFile(path),
               "scale=3\nfullscreen=1\n# a note\nvolume=40\nlast=x\nmuted=1\n");

@@ -45,6 +45,30 @@ bool managed(std::string const& display) {
     return found;
 }
 
+// The first window under `w` (itself included) titled `title`; None when there is none.
+Window titled(Display* d, Window w, std::string const& title) {
+    char* name = nullptr;
+    bool const match = XFetchName(d, w, &name) != 0 && name != nullptr && title == name;
+    if (name != nullptr) {
+        XFree(name);
+    }
+    if (match) {
+        return w;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == None; ++i) {
+            found = titled(d, children[i], title);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 } // namespace
 
 XServer::XServer(int width, int height, bool windowManager) {
@@ -150,6 +174,27 @@ bool savePng(std::string const& path, std::vector<uint32_t> const& pixels, int w
     bool const ok = s != nullptr && IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
+}
+
+bool askToClose(std::string const& display, std::string const& title) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) {
+        return false;
+    }
+    Window const w = titled(d, DefaultRootWindow(d), title);
+    if (w != None) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+        XSync(d, False);
+    }
+    XCloseDisplay(d);
+    return w != None;
 }
 
 } // namespace testsupport

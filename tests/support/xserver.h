@@ -37,6 +37,10 @@ private:
 // drew around it), as the X server says; false (and -1, -1) when it cannot tell.
 bool windowOrigin(SDL_Window* window, int& x, int& y);
 
+// Asks the window titled `title` on `display` to close, as a window manager's close button
+// does (WM_DELETE_WINDOW); false when there is no such window.
+bool askToClose(std::string const& display, std::string const& title);
+
 // Writes 0xAABBGGRR pixels as a PNG (to look at what a window test saw).
 bool savePng(std::string const& path, std::vector<uint32_t> const& pixels, int width, int height);
 

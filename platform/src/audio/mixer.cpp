@@ -116,6 +116,16 @@ bool Mixer::playing(int id) {
     return channels[size_t(id)].size > 0;
 }
 
+bool Mixer::idle() const {
+    return std::all_of(channels.begin(), channels.end(),
+                       [](Channel const& c) { return c.size == 0 && c.tailAt >= FADE; });
+}
+
+bool Mixer::quiet() {
+    std::lock_guard<std::mutex> guard(lock);
+    return idle();
+}
+
 void Mixer::mix(s16* out, int count, int rate) {
     if (count <= 0 || rate <= 0) {
         return;
@@ -123,6 +133,13 @@ void Mixer::mix(s16* out, int count, int rate) {
     float const gain = master.load();
     std::lock_guard<std::mutex> guard(lock);
     outRate = rate;
+    if (idle()) {
+        // Nothing to move on: silence, without summing it.
+        if (out != nullptr) {
+            std::fill(out, out + count, s16(0));
+        }
+        return;
+    }
     for (int done = 0; done < count; done += BLOCK) {
         int const n = std::min(BLOCK, count - done);
         float sum[BLOCK];

@@ -36,6 +36,9 @@ public:
     bool add(int id, ndspWaveBuf* buf);
     void clear(int id);
     bool playing(int id);
+    // True when no channel has anything left to play (a faded tail included): the output
+    // is silence until the next buffer is added.
+    bool quiet();
     // Every channel reset (ndspExit and the host's shut-down).
     void resetAll();
 
@@ -61,6 +64,8 @@ private:
         int tailAt = FADE;
     };
     static bool valid(int id) { return id >= 0 && id < NDSP_CHANNEL_COUNT; }
+    // No channel has a buffer or a tail left; the lock held.
+    bool idle() const;
     // Drops the queue; what was playing fades out from its tail.
     void drop(Channel& c);
 

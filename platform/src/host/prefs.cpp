@@ -97,14 +97,17 @@ std::vector<std::pair<std::string, std::string>> Prefs::entries(std::string cons
     return out;
 }
 
-void Prefs::set(std::string const& key, std::string const& value) {
+bool Prefs::set(std::string const& key, std::string const& value) {
+    std::string wanted = key + "=" + value;
     for (std::string& line : lines) {
         if (keyOf(line) == key) {
-            line = key + "=" + value;
-            return;
+            bool const changed = line != wanted;
+            line = std::move(wanted);
+            return changed;
         }
     }
-    lines.push_back(key + "=" + value);
+    lines.push_back(std::move(wanted));
+    return true;
 }
 
 } // namespace host

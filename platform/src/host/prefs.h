@@ -27,8 +27,9 @@ public:
     // Every entry whose key starts with `prefix`, in file order: the rest of the key and
     // the value.
     std::vector<std::pair<std::string, std::string>> entries(std::string const& prefix) const;
-    // Sets `key` (its line keeps its place; a new key goes last).
-    void set(std::string const& key, std::string const& value);
+    // Sets `key` (its line keeps its place; a new key goes last). True when that changed
+    // the lines, so that a caller writes the file only when it would differ.
+    bool set(std::string const& key, std::string const& value);
 
     static constexpr size_t MAX_BYTES = 64 * 1024;
 

@@ -14,6 +14,19 @@ namespace {
 // About 10 ms a block at 48 kHz: short enough that a sound starts with its frame.
 constexpr Uint16 BLOCK_SAMPLES = 512;
 
+// SDL's audio is started once a process and never stopped, as its video: stopping ALSA's
+// waits up to 100 ms for its hot-plug thread. A device a window left open at its end is
+// closed when the next one opens.
+struct ProcessAudio {
+    bool started = false;
+    SDL_AudioDeviceID left = 0;
+};
+
+ProcessAudio& processAudio() {
+    static ProcessAudio audio;
+    return audio;
+}
+
 } // namespace
 
 void WindowAudio::callback(void* user, Uint8* stream, int len) {
@@ -31,11 +44,30 @@ void WindowAudio::start() {
     // SDL converts to whatever the hardware wants, so the rate is ours, known before
     // the device's thread starts.
     feed.rate = OUTPUT_RATE;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
-        return;
+    opener = SDL_CreateThread(
+        [](void* self) {
+            static_cast<WindowAudio*>(self)->openDevice();
+            return 0;
+        },
+        "blokfal audio", this);
+    if (opener == nullptr) {
+        openDevice(); // no thread to be had: here, then
     }
-    subsystem = true;
+}
+
+void WindowAudio::openDevice() {
+    ProcessAudio& process = processAudio();
+    if (process.left != 0) {
+        SDL_CloseAudioDevice(process.left);
+        process.left = 0;
+    }
+    if (!process.started) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
+            return;
+        }
+        process.started = true;
+    }
     SDL_AudioSpec want{};
     want.freq = OUTPUT_RATE;
     want.format = AUDIO_S16SYS;
@@ -44,48 +76,65 @@ void WindowAudio::start() {
     want.callback = callback;
     want.userdata = &feed;
     SDL_AudioSpec have{};
+    // Opened paused: nothing is mixed before the first sound.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem = false;
         return;
     }
-    SDL_PauseAudioDevice(device, 0);
     char const* driver = SDL_GetCurrentAudioDriver();
     bool const silent = driver != nullptr &&
                         (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
     output = silent ? AudioOutput::Silent : AudioOutput::Heard;
 }
 
+void WindowAudio::settle() {
+    if (opener != nullptr) {
+        SDL_WaitThread(opener, nullptr);
+        opener = nullptr;
+    }
+}
+
 AudioOutput WindowAudio::open(Mixer& mixer) {
+    settle();
     target = &mixer;
     applyGain();
     feed.mixer.store(device != 0 ? &mixer : nullptr, std::memory_order_release);
     return device != 0 ? output : AudioOutput::None;
 }
 
-void WindowAudio::close() {
-    if (device != 0) {
-        // Taken while no callback runs: once this returns the mixer is let go.
-        SDL_LockAudioDevice(device);
-        feed.mixer.store(nullptr, std::memory_order_release);
-        SDL_UnlockAudioDevice(device);
+void WindowAudio::pause(bool on) {
+    if (device != 0 && on != isPaused) {
+        // Taken while no callback runs: once paused, the callback is not called again.
+        SDL_PauseAudioDevice(device, on ? 1 : 0);
+        isPaused = on;
     }
+}
+
+void WindowAudio::close() {
+    settle();
+    pause(true);
     feed.mixer.store(nullptr, std::memory_order_release);
     target = nullptr;
+}
+
+void WindowAudio::follow() {
+    if (target != nullptr && device != 0) {
+        pause(target->quiet());
+    }
+}
+
+bool WindowAudio::paused() const {
+    return device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PAUSED;
 }
 
 void WindowAudio::shutdown() {
     close();
     if (device != 0) {
-        SDL_CloseAudioDevice(device); // waits for a callback in progress
+        processAudio().left = device;
         device = 0;
     }
-    if (subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystem = false;
-    }
+    isPaused = true;
     output = AudioOutput::None;
 }
 

@@ -26,17 +26,24 @@ public:
     WindowAudio(WindowAudio const&) = delete;
     WindowAudio& operator=(WindowAudio const&) = delete;
 
-    // Opens the device, playing silence: with the window, so that finding a device (which
-    // can take a while) is over before the game starts.
+    // Starts opening the device on a thread of its own: finding one can take a while (and
+    // giving up on missing hardware longer), and runs beside the game's own start-up.
     void start();
-    // The game's sound service starts: the device plays `mixer` from now on.
+    // The game's sound service starts: the device's answer (waited for if it is not in
+    // yet), and the device plays `mixer` from now on.
     AudioOutput open(Mixer& mixer);
     // The service stops: silence again, and the mixer is not called any more.
     void close();
-    // Closes the device.
+    // At each frame's end: the device pauses while the mixer has nothing to play (no
+    // silence mixed), and plays again in the frame a sound is queued, from its start.
+    void follow();
+    // The run ends: the device falls silent and is left open, since closing it waits for its
+    // thread's next wake-up; the process's end (or the next window's start) closes it.
     void shutdown();
     // The mute key: flips it, applies it and remembers it.
     void toggleMute();
+    // Whether the device is open and paused (false without one).
+    bool paused() const;
 
     // What the callback reads: the mixer (none: silence) and the device's rate.
     struct Feed {
@@ -47,6 +54,11 @@ public:
     static void callback(void* user, Uint8* stream, int len);
 
 private:
+    // On the opener thread: SDL's audio (once a process) and the device, left paused.
+    void openDevice();
+    // Waits for the opener; the device fields are the main thread's from then on.
+    void settle();
+    void pause(bool on);
     void applyGain();
 
     AudioSettings settings;
@@ -54,7 +66,9 @@ private:
     Mixer* target = nullptr; // for the gain, also without a device
     AudioOutput output = AudioOutput::None;
     SDL_AudioDeviceID device = 0;
-    bool subsystem = false;
+    bool isPaused = true;
+    // An SDL thread, whose own state SDL frees when it ends.
+    SDL_Thread* opener = nullptr;
 };
 
 } // namespace platform

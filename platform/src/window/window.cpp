@@ -4,6 +4,9 @@
 #include "window/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -171,6 +174,7 @@ private:
     // fullscreen settles over a few frames, and events about it may not come.
     int settling = 0;
     Clock::time_point deadline{};
+    int displayFd = -1; // the X connection, which pace() waits on
 
     KeyMap keys; // the default one with host.cfg's lines
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -235,6 +239,11 @@ bool WindowBackend::open(std::string& error) {
     }
     presenter = std::make_unique<Presenter>(window);
     presenter->setLayout(layout);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        displayFd = ConnectionNumber(info.info.x11.display);
+    }
     // The button glyphs as this map's keycaps, until a controller is used.
     for (u32 cp = SystemFont::ICON_FIRST; cp <= SystemFont::ICON_LAST; ++cp) {
         if (u32 const button = glyphButton(cp)) {
@@ -243,6 +252,7 @@ bool WindowBackend::open(std::string& error) {
     }
     usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
+    // Beside the game's own start; SDL's hints, which its thread reads, are all set by now.
     audio.start();
     return true;
 }
@@ -358,10 +368,13 @@ void WindowBackend::remember() {
     }
     takeWindowScale();
     prefs.load(config.prefsPath); // keep what the sound wrote meanwhile (the mute key)
-    prefs.set("scale", scaleText(scale));
-    prefs.set("layout", layoutName(layout));
-    prefs.set("fullscreen", fullscreen ? "1" : "0");
-    prefs.save(config.prefsPath);
+    // Most runs change nothing: the file (and the wait for its flush) only when they did.
+    bool changed = prefs.set("scale", scaleText(scale));
+    changed = prefs.set("layout", layoutName(layout)) || changed;
+    changed = prefs.set("fullscreen", fullscreen ? "1" : "0") || changed;
+    if (changed && !prefs.save(config.prefsPath)) {
+        std::fprintf(stderr, "blokfal: cannot write %s\n", config.prefsPath.c_str());
+    }
 }
 
 void WindowBackend::used(PromptSet set) {
@@ -623,12 +636,34 @@ void WindowBackend::pace() {
         deadline = now; // fell behind (or the first frame): start over from here
         return;
     }
-    std::this_thread::sleep_until(deadline);
+    // Woken by the display's connection, so a closed window ends the run now rather than
+    // at the next scan (other events wait for the scan as ever); else one wake-up a frame,
+    // as with a sleep, since the wait itself ends at the deadline.
+    while (!closed && displayFd >= 0) {
+        auto const left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        timespec const wait{time_t(left.count() / 1'000'000'000),
+                            long(left.count() % 1'000'000'000)};
+        pollfd ready{displayFd, POLLIN, 0};
+        if (ppoll(&ready, 1, &wait, nullptr) <= 0) {
+            break;
+        }
+        SDL_PumpEvents();
+        SDL_Event e;
+        closed = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    }
+    if (!closed) {
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 void WindowBackend::frameEnd(Frame const& frame, long) {
-    if (window == nullptr) {
-        return;
+    audio.follow();
+    if (window == nullptr || closed) {
+        return; // nothing more to show: the run ends
     }
     // Most frames repaint a few boxes, an idle screen none.
     canvas.update(frame.top);

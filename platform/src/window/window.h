@@ -16,7 +16,7 @@ struct WindowConfig {
 
 // Opens the window (needs SDL's video and game controller subsystems). Null with `error`
 // set when no window can be opened. Closing it writes the scale, layout and fullscreen
-// state to the preferences file. `audio`: the sound's volume and mute.
+// state to the preferences file when they changed. `audio`: the sound's volume and mute.
 std::unique_ptr<Backend> makeWindowBackend(WindowConfig const& config, u64 wallMsAtStart,
                                            std::string& error, AudioSettings audio = {});
 

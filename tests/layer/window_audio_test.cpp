@@ -1,0 +1,92 @@
+// The window's audio device through SDL's disk driver, which writes what the device plays
+// to a file: paused while nothing plays, and a sound queued then heard whole, from its
+// first sample.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "support/support.h"
+#include "window/audio.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Mixer;
+using platform::WindowAudio;
+
+// What the device played so far, as samples.
+std::vector<s16> played(std::string const& path) {
+    std::string const bytes = testsupport::readFile(path);
+    std::vector<s16> out(bytes.size() / sizeof(s16));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(s16));
+    return out;
+}
+
+// Waits (a few seconds at most) until `done` holds; its last answer.
+template <typename F>
+bool within(F done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+TEST(WindowAudio, PausedWhileQuietAndASoundIsHeardWholeAfterIt) {
+    testsupport::TempDir dir;
+    std::string const out = dir / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1); // ms a block, so the test runs quickly
+    WindowAudio audio({100, false, ""});
+    audio.start();
+    Mixer mixer;
+    // The disk driver plays to a file: the game hears nothing, and says so.
+    ASSERT_EQ(audio.open(mixer), platform::AudioOutput::Silent);
+    audio.follow();
+    EXPECT_TRUE(audio.paused()) << "nothing to play, yet the device mixes";
+
+    // A sound at the output's rate, no sample of it zero.
+    std::vector<s16> pcm(2000);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = s16(1000 + int(9000 * std::sin(double(i) / 40)));
+    }
+    ndspWaveBuf buf{};
+    buf.data_pcm16 = pcm.data();
+    buf.nsamples = u32(pcm.size());
+    mixer.setRate(0, float(platform::OUTPUT_RATE));
+    ASSERT_TRUE(mixer.add(0, &buf));
+    audio.follow(); // the frame's end
+    EXPECT_FALSE(audio.paused());
+    ASSERT_TRUE(within([&] { return platform::waveBufDone(buf); })) << "the sound never ended";
+    EXPECT_TRUE(within([&] {
+        audio.follow();
+        return audio.paused();
+    })) << "played out, yet the device still mixes";
+
+    // The file: silence, then the whole sound from its first sample, then silence.
+    std::vector<s16> heard;
+    ASSERT_TRUE(within([&] {
+        heard = played(out);
+        return heard.size() > pcm.size() && heard.back() == 0;
+    }));
+    size_t first = 0;
+    while (first < heard.size() && heard[first] == 0) {
+        ++first;
+    }
+    ASSERT_GE(heard.size(), first + pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        long const want = std::lround(float(pcm[i]) / 32768.0f * 32767.0f);
+        ASSERT_NEAR(heard[first + i], want, 1) << "sample " << i;
+    }
+    EXPECT_EQ(heard[first + pcm.size()], 0);
+    audio.shutdown();
+}
+
+} // namespace
