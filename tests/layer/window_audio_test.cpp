@@ -25,7 +25,9 @@ using platform::WindowAudio;
 std::vector<s16> played(std::string const& path) {
     std::string const bytes = testsupport::readFile(path);
     std::vector<s16> out(bytes.size() / sizeof(s16));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(s16));
+    if (!out.empty()) { // memcpy takes no null pointer, even for no bytes
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(s16));
+    }
     return out;
 }
 
