@@ -1,4 +1,5 @@
 // The draw core: depth ordering, clears, and the draw-log line of each command.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ TEST_F(PlatformDraw, ListIsSortedByDepthWithClearsFirstAndTiesInCallOrder) {
     };
     EXPECT_EQ(host::lastFrameLog(), expected);
     EXPECT_EQ(host::framesEnded(), 1);
+}
+
+// The core reuses the last sort's order while a screen draws the same depths: each
+// frame must still come out in its own depth order, whatever the one before drew.
+TEST_F(PlatformDraw, EachFrameIsSortedByItsOwnDepthsWhateverTheFrameBefore) {
+    const std::vector<std::vector<float>> frames = {
+        {1.0f, 0.0f, 0.5f},       // sorted
+        {1.0f, 0.0f, 0.5f},       // the same depths again
+        {0.5f, 0.0f, 1.0f},       // as many commands, other depths
+        {0.5f, 1.0f, 0.0f},       // the same values in another order
+        {1.0f, 0.0f, 0.5f, 0.0f}, // one more
+        {1.0f, 0.0f, 0.5f},       // one fewer
+    };
+    for (std::vector<float> const& depths : frames) {
+        C3D_FrameBegin(C3D_FRAME_SYNCDRAW);
+        C3D_FrameDrawOn(top);
+        std::vector<size_t> calls;
+        for (size_t i = 0; i < depths.size(); ++i) {
+            C2D_DrawRectSolid(float(i), 0, depths[i], 1, 1, 0xFF000000u);
+            calls.push_back(i);
+        }
+        C3D_FrameEnd(0);
+        std::stable_sort(calls.begin(), calls.end(),
+                         [&](size_t a, size_t b) { return depths[a] < depths[b]; });
+        std::vector<std::string> log = host::lastFrameLog();
+        ASSERT_EQ(log.size(), calls.size());
+        for (size_t k = 0; k < calls.size(); ++k) {
+            EXPECT_EQ(log[k].rfind("rect top " + std::to_string(calls[k]) + " ", 0), 0u) << log[k];
+        }
+    }
 }
 
 TEST_F(PlatformDraw, TopListComesBeforeBottomListWhateverTheCallOrder) {

@@ -29,8 +29,10 @@ float sortKey(Command const& c) {
 } // namespace
 
 // Lists mostly arrive in depth order: then nothing moves. Otherwise a sort of
-// (depth, position) pairs, whose ties keep call order, and one pass of moves.
-void DrawCore::sortList(TargetList& list) {
+// (depth, position) pairs, whose ties keep call order, and one pass of moves. A
+// screen mostly draws the same depths in the same order frame after frame: then
+// the last sort's order holds again and is reused.
+void DrawCore::sortList(TargetList& list, std::vector<std::pair<float, u32>>& order) {
     std::vector<Command>& commands = list.commands;
     bool const inOrder =
         std::is_sorted(commands.begin(), commands.end(),
@@ -38,11 +40,17 @@ void DrawCore::sortList(TargetList& list) {
     if (inOrder) {
         return;
     }
-    order.clear();
-    for (size_t i = 0; i < commands.size(); ++i) {
-        order.emplace_back(sortKey(commands[i]), u32(i));
+    bool const sameDepths = order.size() == commands.size() &&
+                            std::all_of(order.begin(), order.end(), [&](auto const& entry) {
+                                return sortKey(commands[entry.second]) == entry.first;
+                            });
+    if (!sameDepths) {
+        order.clear();
+        for (size_t i = 0; i < commands.size(); ++i) {
+            order.emplace_back(sortKey(commands[i]), u32(i));
+        }
+        std::sort(order.begin(), order.end());
     }
-    std::sort(order.begin(), order.end());
     sorted.clear();
     for (auto const& [key, index] : order) {
         sorted.push_back(std::move(commands[index]));
@@ -163,8 +171,8 @@ bool DrawCore::text(C2D_Text const& text, u32 flags, float x, float y, float z, 
 Frame const& DrawCore::endFrame() {
     building = false;
     current = nullptr;
-    sortList(frame.top);
-    sortList(frame.bottom);
+    sortList(frame.top, topOrder);
+    sortList(frame.bottom, bottomOrder);
     std::swap(frame, done);
     return done;
 }

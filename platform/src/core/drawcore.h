@@ -33,15 +33,15 @@ public:
 private:
     TargetList* selected();
     bool take(size_t objects);
-    void sortList(TargetList& list);
+    void sortList(TargetList& list, std::vector<std::pair<float, u32>>& order);
 
     bool building = false;
     C3D_RenderTarget* current = nullptr;
     std::vector<std::pair<C3D_RenderTarget*, u32>> pendingClears;
     Frame frame; // being built
     Frame done;  // the last one ended
-    // Sort scratch, kept across frames.
-    std::vector<std::pair<float, u32>> order;
+    // Each screen's last sort order (depth, position), kept across frames.
+    std::vector<std::pair<float, u32>> topOrder, bottomOrder;
     std::vector<Command> sorted;
     size_t maxObjects = 4096;
     size_t used = 0;
