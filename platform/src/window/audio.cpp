@@ -41,18 +41,10 @@ void WindowAudio::callback(void* user, Uint8* stream, int len) {
 
 void WindowAudio::start() {
     shutdown();
-    // SDL converts to whatever the hardware wants, so the rate is ours, known before
-    // the device's thread starts.
+    // SDL converts to whatever the hardware wants, so the rate is ours.
     feed.rate = OUTPUT_RATE;
-    opener = SDL_CreateThread(
-        [](void* self) {
-            static_cast<WindowAudio*>(self)->openDevice();
-            return 0;
-        },
-        "blokfal audio", this);
-    if (opener == nullptr) {
-        openDevice(); // no thread to be had: here, then
-    }
+    // On the main thread: SDL's subsystems are not started safely beside its event loop.
+    openDevice();
 }
 
 void WindowAudio::openDevice() {
@@ -88,15 +80,7 @@ void WindowAudio::openDevice() {
     output = silent ? AudioOutput::Silent : AudioOutput::Heard;
 }
 
-void WindowAudio::settle() {
-    if (opener != nullptr) {
-        SDL_WaitThread(opener, nullptr);
-        opener = nullptr;
-    }
-}
-
 AudioOutput WindowAudio::open(Mixer& mixer) {
-    settle();
     target = &mixer;
     applyGain();
     feed.mixer.store(device != 0 ? &mixer : nullptr, std::memory_order_release);
@@ -112,7 +96,6 @@ void WindowAudio::pause(bool on) {
 }
 
 void WindowAudio::close() {
-    settle();
     pause(true);
     feed.mixer.store(nullptr, std::memory_order_release);
     target = nullptr;

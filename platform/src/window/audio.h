@@ -26,11 +26,10 @@ public:
     WindowAudio(WindowAudio const&) = delete;
     WindowAudio& operator=(WindowAudio const&) = delete;
 
-    // Starts opening the device on a thread of its own: finding one can take a while (and
-    // giving up on missing hardware longer), and runs beside the game's own start-up.
+    // Opens the device, paused.
     void start();
-    // The game's sound service starts: the device's answer (waited for if it is not in
-    // yet), and the device plays `mixer` from now on.
+    // The game's sound service starts: the device's answer, and the device plays `mixer`
+    // from now on.
     AudioOutput open(Mixer& mixer);
     // The service stops: silence again, and the mixer is not called any more.
     void close();
@@ -54,10 +53,8 @@ public:
     static void callback(void* user, Uint8* stream, int len);
 
 private:
-    // On the opener thread: SDL's audio (once a process) and the device, left paused.
+    // SDL's audio (once a process) and the device, left paused.
     void openDevice();
-    // Waits for the opener; the device fields are the main thread's from then on.
-    void settle();
     void pause(bool on);
     void applyGain();
 
@@ -67,8 +64,6 @@ private:
     AudioOutput output = AudioOutput::None;
     SDL_AudioDeviceID device = 0;
     bool isPaused = true;
-    // An SDL thread, whose own state SDL frees when it ends.
-    SDL_Thread* opener = nullptr;
 };
 
 } // namespace platform

@@ -252,7 +252,7 @@ bool WindowBackend::open(std::string& error) {
     }
     usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
-    // Beside the game's own start; SDL's hints, which its thread reads, are all set by now.
+    // Once SDL's hints, which its audio reads, are all set.
     audio.start();
     return true;
 }
