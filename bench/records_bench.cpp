@@ -187,13 +187,24 @@ void BM_RecordsSave(benchmark::State& state) {
     peak.report(state);
 }
 
-// A result screen shown and closed once, its save awaited, before the rounds: the first in
-// the process fills the text caches.
-void finishOnce(Game& game, Ingame* below, uint64_t& rng) {
+// A sprint's result screen with a new record, drawn once.
+void showResult(Game& game, Ingame* below, uint64_t& rng) {
     game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false, false);
     bench::frame();
+}
+
+// A 40-line sprint in play, the game's state; the result screens are built on it. One is
+// shown and closed, its save awaited, before the rounds: the first in the process fills the
+// text caches.
+Ingame* sprintFinishedOnce(Game& game, uint64_t& rng) {
+    auto sprint = std::make_unique<Sprint>(40);
+    Ingame* below = sprint.get();
+    game.setState(std::move(sprint), false, false);
+    bench::frame();
+    showResult(game, below, rng);
     game.popState(false, false);
     game.getGames().waitForSave();
+    return below;
 }
 
 // The frame in which a sprint ends: the result screen is built (which stores the record
@@ -205,22 +216,14 @@ void BM_RecordsResultFrame(benchmark::State& state) {
     const size_t fileSize = prepare(n);
     Game& game = bench::game();
     Games& games = game.getGames();
-    auto sprint = std::make_unique<Sprint>(40);
-    Ingame* below = sprint.get();
-    game.setState(std::move(sprint), false, false);
-    bench::frame();
     uint64_t rng = 11;
-    finishOnce(game, below, rng);
+    Ingame* below = sprintFinishedOnce(game, rng);
     SavingFrames frames;
     SavePeak peak(fileSize, n);
     for (auto _ : state) {
         peak.start();
         Clock::time_point const start = Clock::now();
-        frames.add([&] {
-            game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
-                           false);
-            bench::frame();
-        });
+        frames.add([&] { showResult(game, below, rng); });
         state.SetIterationTime(msSince(start) / 1e3);
         frames.whileSaving(games);
         peak.end();
@@ -250,17 +253,11 @@ void BM_RecordsTableAfterFinish(benchmark::State& state) {
     prepare(size_t(state.range(0)));
     Game& game = bench::game();
     Games& games = game.getGames();
-    auto sprint = std::make_unique<Sprint>(40);
-    Ingame* below = sprint.get();
-    game.setState(std::move(sprint), false, false);
-    bench::frame();
     uint64_t rng = 13;
-    finishOnce(game, below, rng);
+    Ingame* below = sprintFinishedOnce(game, rng);
     SavingFrames frames;
     for (auto _ : state) {
-        game.pushState(std::make_unique<SprintResults>(below, randomRecord(rng, DATE)), false,
-                       false);
-        bench::frame();
+        showResult(game, below, rng);
         Clock::time_point const start = Clock::now();
         frames.add([&] {
             game.pushState(std::make_unique<SprintTimes>(), false, false);
