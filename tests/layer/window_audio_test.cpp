@@ -1,6 +1,6 @@
 // The window's audio device through SDL's disk driver, which writes what the device plays
-// to a file: paused while nothing plays, and a sound queued then heard whole, from its
-// first sample.
+// to a file: opened once the first picture is shown, paused while nothing plays, and a
+// sound queued then heard whole, from its first sample; and a device that cannot open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,8 +49,12 @@ TEST(WindowAudio, PausedWhileQuietAndASoundIsHeardWholeAfterIt) {
     WindowAudio audio({100, false, ""});
     audio.start();
     Mixer mixer;
-    // The disk driver plays to a file: the game hears nothing, and says so.
+    // The disk driver plays to a file: the game hears nothing, and says so, before the
+    // device is there.
     ASSERT_EQ(audio.open(mixer), platform::AudioOutput::Silent);
+    EXPECT_FALSE(audio.opened()) << "the device opened before the first picture";
+    audio.pictureShown();
+    ASSERT_TRUE(audio.opened());
     audio.follow();
     EXPECT_TRUE(audio.paused()) << "nothing to play, yet the device mixes";
 
@@ -88,6 +92,44 @@ TEST(WindowAudio, PausedWhileQuietAndASoundIsHeardWholeAfterIt) {
         ASSERT_NEAR(heard[first + i], want, 1) << "sample " << i;
     }
     EXPECT_EQ(heard[first + pcm.size()], 0);
+    audio.shutdown();
+}
+
+// The disk driver cannot open a file in a folder that is not there: the device promised at
+// the start never opens, and the sounds still end, a frame's worth at each frame end.
+TEST(WindowAudio, ADeviceThatCannotOpenLetsTheSoundsEndAtTheFrameEnds) {
+    testsupport::TempDir dir;
+    std::string const out = dir / "no-such-folder/played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    WindowAudio audio({100, false, ""});
+    audio.start();
+    Mixer mixer;
+    ASSERT_EQ(audio.open(mixer), platform::AudioOutput::Silent);
+    audio.pictureShown();
+    ASSERT_FALSE(audio.opened());
+
+    // 2000 samples at the output's rate: two frames and a half.
+    std::vector<s16> pcm(2000, 1000);
+    ndspWaveBuf buf{};
+    buf.data_pcm16 = pcm.data();
+    buf.nsamples = u32(pcm.size());
+    mixer.setRate(0, float(platform::OUTPUT_RATE));
+    ASSERT_TRUE(mixer.add(0, &buf));
+    audio.follow();
+    audio.follow();
+    EXPECT_FALSE(platform::waveBufDone(buf)) << "ended before its length";
+    audio.follow();
+    EXPECT_TRUE(platform::waveBufDone(buf));
+    // A service started after the failure is told that there is no device, and the
+    // device layer moves its channels on instead.
+    audio.close();
+    EXPECT_EQ(audio.open(mixer), platform::AudioOutput::None);
+    ASSERT_TRUE(mixer.add(0, &buf));
+    for (int frame = 0; frame < 3; ++frame) {
+        audio.follow();
+    }
+    EXPECT_FALSE(platform::waveBufDone(buf)) << "moved on here and by the device layer";
     audio.shutdown();
 }
 

@@ -50,6 +50,8 @@ public:
     // when it is not null, else only moves the channels on. Safe to call from the audio
     // thread.
     void mix(s16* out, int count, int rate);
+    // A frame's worth of output to nothing: the channels' pace when no device plays them.
+    void moveOnAFrame() { mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE); }
 
 private:
     struct Channel {

@@ -120,7 +120,7 @@ void Device::endFrame() {
         return;
     }
     if (!audioLive) {
-        audio.mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE);
+        audio.moveOnAFrame();
     }
     Frame const& ended = draw.endFrame();
     ++framesEnded;

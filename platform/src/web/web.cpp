@@ -198,7 +198,7 @@ private:
         }
         int const wanted = pageAudioWanted();
         if (wanted < 0) {
-            audio->mix(nullptr, OUTPUT_RATE / 60, OUTPUT_RATE); // not started: time moves on
+            audio->moveOnAFrame(); // not started: time moves on
             return;
         }
         int const count = std::min(wanted, int(samples.size()));

@@ -27,6 +27,13 @@ ProcessAudio& processAudio() {
     return audio;
 }
 
+// SDL's dummy and disk drivers play to nothing a player hears.
+AudioOutput outputOf(char const* driver) {
+    bool const silent = driver != nullptr && (SDL_strcasecmp(driver, "dummy") == 0 ||
+                                              SDL_strcasecmp(driver, "disk") == 0);
+    return silent ? AudioOutput::Silent : AudioOutput::Heard;
+}
+
 } // namespace
 
 void WindowAudio::callback(void* user, Uint8* stream, int len) {
@@ -43,8 +50,27 @@ void WindowAudio::start() {
     shutdown();
     // SDL converts to whatever the hardware wants, so the rate is ours.
     feed.rate = OUTPUT_RATE;
+    // Starting SDL's audio and opening a device can take tens of milliseconds with a
+    // sound server: they wait for the first picture.
+    toOpen = true;
+}
+
+void WindowAudio::pictureShown() {
+    if (!toOpen) {
+        return;
+    }
+    toOpen = false;
     // On the main thread: SDL's subsystems are not started safely beside its event loop.
     openDevice();
+    if (device == 0) {
+        output = AudioOutput::None;
+        stranded = target != nullptr;
+        return;
+    }
+    if (target != nullptr) {
+        feed.mixer.store(target, std::memory_order_release);
+        follow();
+    }
 }
 
 void WindowAudio::openDevice() {
@@ -74,16 +100,17 @@ void WindowAudio::openDevice() {
         std::fprintf(stderr, "blokfal: no audio device (%s)\n", SDL_GetError());
         return;
     }
-    char const* driver = SDL_GetCurrentAudioDriver();
-    bool const silent = driver != nullptr &&
-                        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0);
-    output = silent ? AudioOutput::Silent : AudioOutput::Heard;
+    output = outputOf(SDL_GetCurrentAudioDriver());
 }
 
 AudioOutput WindowAudio::open(Mixer& mixer) {
     target = &mixer;
+    stranded = false;
     applyGain();
     feed.mixer.store(device != 0 ? &mixer : nullptr, std::memory_order_release);
+    if (toOpen) {
+        return outputOf(SDL_GetHint(SDL_HINT_AUDIODRIVER)); // the driver asked for
+    }
     return device != 0 ? output : AudioOutput::None;
 }
 
@@ -99,11 +126,17 @@ void WindowAudio::close() {
     pause(true);
     feed.mixer.store(nullptr, std::memory_order_release);
     target = nullptr;
+    stranded = false;
 }
 
 void WindowAudio::follow() {
-    if (target != nullptr && device != 0) {
+    if (target == nullptr) {
+        return;
+    }
+    if (device != 0) {
         pause(target->quiet());
+    } else if (stranded) {
+        target->moveOnAFrame();
     }
 }
 
@@ -113,6 +146,7 @@ bool WindowAudio::paused() const {
 
 void WindowAudio::shutdown() {
     close();
+    toOpen = false;
     if (device != 0) {
         processAudio().left = device;
         device = 0;

@@ -26,11 +26,16 @@ public:
     WindowAudio(WindowAudio const&) = delete;
     WindowAudio& operator=(WindowAudio const&) = delete;
 
-    // Opens the device, paused.
+    // A new window: the device is to open once its first picture is shown.
     void start();
-    // The game's sound service starts: the device's answer, and the device plays `mixer`
-    // from now on.
+    // The game's sound service starts, before the first picture: the answer SDL's driver
+    // choice promises (silent for its dummy and disk drivers), and the device plays `mixer`
+    // once it is open.
     AudioOutput open(Mixer& mixer);
+    // A picture is on the screen: the device opens now if it is still to open, off the
+    // path to the first picture. One that cannot open is said on stderr, and the channels
+    // then move on at the frame ends as without a device.
+    void pictureShown();
     // The service stops: silence again, and the mixer is not called any more.
     void close();
     // At each frame's end: the device pauses while the mixer has nothing to play (no
@@ -43,6 +48,8 @@ public:
     void toggleMute();
     // Whether the device is open and paused (false without one).
     bool paused() const;
+    // Whether the device is open.
+    bool opened() const { return device != 0; }
 
     // What the callback reads: the mixer (none: silence) and the device's rate.
     struct Feed {
@@ -62,6 +69,8 @@ private:
     Feed feed;
     Mixer* target = nullptr; // for the gain, also without a device
     AudioOutput output = AudioOutput::None;
+    bool toOpen = false;   // started, the device not tried yet
+    bool stranded = false; // the service was promised a device that did not open
     SDL_AudioDeviceID device = 0;
     bool isPaused = true;
 };

@@ -252,7 +252,8 @@ bool WindowBackend::open(std::string& error) {
     }
     usePromptSet(PromptSet::Keyboard);
     SDL_StopTextInput();
-    // Once SDL's hints, which its audio reads, are all set.
+    // Once SDL's hints, which its audio reads, are all set; the device opens after the
+    // first picture.
     audio.start();
     return true;
 }
@@ -674,6 +675,7 @@ void WindowBackend::frameEnd(Frame const& frame, long) {
     }
     // Window events may ask for a whole redraw even when nothing was drawn.
     present(settle);
+    audio.pictureShown();
     pace();
 }
 
