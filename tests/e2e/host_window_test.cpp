@@ -165,17 +165,33 @@ protected:
     // Main menu → settings → key bindings → the first binding button: a capture waits,
     // and no frame is drawn until it ends, so the button stays shown held.
     // Returns the step that failed, or "" when the capture waits.
-    std::string startACapture(pid_t game) {
+    // The button looks held from the press on, so the capture is known to wait only once it
+    // has played the tap's sound, which it does just before (`sounds`: the --sound-log);
+    // a key sent sooner could reach the game in the scan before the capture's.
+    std::string startACapture(pid_t game, std::string const& sounds) {
         if (!tap(game, 160, 125) || !shows(16, 36, INPUT_FIELD)) {
             return "the settings page";
         }
         if (!tap(game, 242, 50) || !shows(12, 17, BUTTON)) {
             return "the key binding screen";
         }
+        auto taps = [&] {
+            std::string const log = testsupport::readFile(sounds);
+            size_t n = 0;
+            for (size_t at = log.find(" tap\n"); at != std::string::npos;
+                 at = log.find(" tap\n", at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        size_t const before = taps();
         if (!tap(game, 50, 27) || !shows(12, 17, BUTTON_HELD)) {
             return "the capture";
         }
-        return "";
+        for (int i = 0; i < 600 && taps() == before; ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return taps() > before ? "" : "the capture's sound";
     }
     // Waits until the game shows its main menu (the settings button), or gives up.
     bool started(pid_t game) {
@@ -364,14 +380,15 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         GTEST_SKIP() << "xdotool or xwd is not installed";
     }
     const std::string keybinds = sd / "3ds/blokfal/keybinds.mp";
+    const std::string sounds = err / "sounds.txt";
     // First the same way, answered with Z (the Y button) and saved: the taps do reach a
     // capture.
     {
-        pid_t game = startGame();
+        pid_t game = startGame({"--sound-log", sounds});
         ASSERT_GT(game, 0);
         ASSERT_TRUE(started(game));
         const std::string before = testsupport::readFile(keybinds);
-        ASSERT_EQ(startACapture(game), "") << "did not reach it";
+        ASSERT_EQ(startACapture(game, sounds), "") << "did not reach it";
         ASSERT_TRUE(xdotool({"key", "z"}));
         ASSERT_TRUE(shows(12, 17, BUTTON)); // frames again: the capture has ended
         ASSERT_TRUE(tap(game, 47, 210));    // save, back on the settings page
@@ -383,10 +400,10 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
     // Then closed while the capture waits.
     {
         const std::string before = testsupport::readFile(keybinds);
-        pid_t game = startGame();
+        pid_t game = startGame({"--sound-log", sounds});
         ASSERT_GT(game, 0);
         ASSERT_TRUE(started(game));
-        ASSERT_EQ(startACapture(game), "") << "did not reach it";
+        ASSERT_EQ(startACapture(game, sounds), "") << "did not reach it";
         EXPECT_EQ(waitFor(game, 500ms), -1) << "the capture ended by itself";
         EXPECT_EQ(bottomPixel(12, 17), BUTTON_HELD);
         kill(game, SIGTERM);
