@@ -13,9 +13,12 @@ interleaved (program after program, ROUNDS times) and the table gives medians:
   exit     a WM_DELETE_WINDOW to the window, in a game, to the end of the process
 
 With --records N, each round also starts Blokfal on an SD folder holding a records file
-of N records and gives its start to first content below the table.
+of N records and gives its start to first content below the table. --scale N starts
+Blokfal at that window scale (default 1) and --screen WxH sets the Xvfb's size, so that
+other set-ups (a larger screen, a scaled window) can be measured the same way.
 
 usage: tools/compare.py BLOKFAL [--rounds N] [--seconds S] [--shots DIR] [--records N]
+                        [--scale N] [--screen WxH]
 """
 
 import argparse
@@ -373,7 +376,11 @@ def main():
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--shots", help="folder for a picture of each program's screens")
     parser.add_argument("--records", type=int, default=0)
+    parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("--screen", default="%dx%d" % (WIDTH, HEIGHT))
     args = parser.parse_args()
+    global WIDTH, HEIGHT
+    WIDTH, HEIGHT = (int(v) for v in args.screen.split("x"))
     many = tempfile.mkdtemp(prefix="blokfal-compare-records-")
     if args.records:
         write_records(os.path.join(many, "3ds/blokfal/games.mp"), args.records)
@@ -393,7 +400,8 @@ def main():
         return start
 
     programs = [
-        Program("Blokfal", [args.blokfal, "--sdmc", sd, "--scale", "1"], blokfal_game),
+        Program("Blokfal", [args.blokfal, "--sdmc", sd, "--scale", str(args.scale)],
+                blokfal_game),
         # xwelltris: Return leaves the intro, opens the name prompt and starts the game.
         # Its pieces move with the cursor keys too.
         Program("xwelltris", ["/usr/games/xwelltris"], key_game("Return", "Return", "Return")),
@@ -413,7 +421,8 @@ def main():
         if args.records:
             x = Xvfb()
             try:
-                with_records.append(start_only([args.blokfal, "--sdmc", many, "--scale", "1"], x))
+                with_records.append(
+                    start_only([args.blokfal, "--sdmc", many, "--scale", str(args.scale)], x))
             finally:
                 x.close()
     shutil.rmtree(sd, ignore_errors=True)
@@ -442,8 +451,8 @@ def main():
         best = min(med(n, key) for n in names[1:])
         print("| %s | %s | %s |" % (label, " | ".join(cells),
                                     "%.2f" % (med(names[0], key) / best) if best > 0 else "—"))
-    print("\n%d rounds, %.0f s a state, medians; one fresh Xvfb %dx%d per program and round."
-          % (args.rounds, args.seconds, WIDTH, HEIGHT))
+    print("\n%d rounds, %.0f s a state, medians; one fresh Xvfb %dx%d per program and round;"
+          " Blokfal at scale %d." % (args.rounds, args.seconds, WIDTH, HEIGHT, args.scale))
     if with_records:
         print("Blokfal, start to first content with %d records: %.1f ms (median)"
               % (args.records, statistics.median(with_records)))
