@@ -29,6 +29,7 @@
 #include "render/canvas.h"
 #include "window/keymap.h"
 #include "window/keypad.h"
+#include "window/pacer.h"
 #include "window/pointer.h"
 #include "window/presenter.h"
 #include "window/windowmanager.h"
@@ -37,8 +38,7 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto FRAME = std::chrono::nanoseconds(1'000'000'000 / 60);
+using Clock = Pacer::Clock;
 
 // Room left for the window's frame and title bar, which are not known before it opens.
 constexpr int FRAME_W = 16, FRAME_H = 48;
@@ -173,8 +173,9 @@ private:
     // Frames still to present whatever happens: a window changing size or going
     // fullscreen settles over a few frames, and events about it may not come.
     int settling = 0;
-    Clock::time_point deadline{};
-    int displayFd = -1; // the X connection, which pace() waits on
+    Pacer pacer;
+    bool activeFrame = false; // this frame saw an event or a held key, or showed something
+    int displayFd = -1;       // the X connection, which pace() waits on
 
     KeyMap keys; // the default one with host.cfg's lines
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -539,6 +540,7 @@ InputSample WindowBackend::scan(long) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         handle(e);
+        activeFrame = true;
     }
     if (closed || window == nullptr) {
         return {};
@@ -565,6 +567,7 @@ InputSample WindowBackend::scan(long) {
         s.y = pointer.y();
     }
     clickLatched = false;
+    activeFrame = activeFrame || s.held != 0 || s.touched;
     return s;
 }
 
@@ -623,6 +626,7 @@ void WindowBackend::present(bool all) {
         show[count++] = here;
     }
     presenter->present(canvas, std::span<Box const>(show.data(), count));
+    activeFrame = activeFrame || count > 0;
     canvas.forgetChanged();
     pointerShown = here;
     if (pointed) {
@@ -631,33 +635,53 @@ void WindowBackend::present(bool all) {
 }
 
 void WindowBackend::pace() {
-    auto const now = Clock::now();
-    deadline += FRAME;
-    if (deadline + FRAME < now || deadline > now + 2 * FRAME) {
-        deadline = now; // fell behind (or the first frame): start over from here
-        return;
+    // Only the display's connection can end a long wait early: without it, or with a
+    // controller, whose buttons SDL reads only when asked, every frame counts as active.
+    bool const active = activeFrame || displayFd < 0 || !pads.empty();
+    activeFrame = false;
+    Clock::time_point const due = pacer.next(Clock::now(), active);
+    bool const spaced = pacer.spaced();
+    // Events Xlib read with a reply are not on the connection any more to wake the wait.
+    if (spaced) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            pacer.woken(Clock::now());
+            return;
+        }
     }
     // Woken by the display's connection, so a closed window ends the run now rather than
-    // at the next scan (other events wait for the scan as ever); else one wake-up a frame,
-    // as with a sleep, since the wait itself ends at the deadline.
+    // at the next scan (other events wait for the scan, unless the wait is a still
+    // screen's); else one wake-up a frame, as with a sleep, since the wait itself ends at
+    // the due time.
     while (!closed && displayFd >= 0) {
-        auto const left =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+        auto const left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - Clock::now());
         if (left.count() <= 0) {
             break;
         }
         timespec const wait{time_t(left.count() / 1'000'000'000),
                             long(left.count() % 1'000'000'000)};
         pollfd ready{displayFd, POLLIN, 0};
-        if (ppoll(&ready, 1, &wait, nullptr) <= 0) {
+        int const woke = ppoll(&ready, 1, &wait, nullptr);
+        if (woke == 0) {
+            break; // due
+        }
+        if (woke < 0) { // a signal: the run may be asked to end
+            if (spaced) {
+                pacer.woken(Clock::now());
+                return;
+            }
             break;
         }
         SDL_PumpEvents();
         SDL_Event e;
         closed = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+        if (spaced && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            pacer.woken(Clock::now()); // input on a still screen: its frame now
+            return;
+        }
     }
     if (!closed) {
-        std::this_thread::sleep_until(deadline);
+        std::this_thread::sleep_until(due);
     }
 }
 
@@ -825,7 +849,7 @@ KeyboardAnswer WindowBackend::keyboard(SwkbdState const& state) {
     suppressed = keys.held() | padsHeld();
     pressedSinceScan = 0;
     clickLatched = false;
-    deadline = Clock::now();
+    pacer.woken(Clock::now());
     if (outcome == Keypad::Outcome::Confirmed) {
         return {SWKBD_BUTTON_CONFIRM, pad.text()};
     }
