@@ -1,4 +1,4 @@
-// The window's frame clock: 1/60 s a frame, a still screen's frames half a second apart,
+// The window's frame clock: 1/60 s a frame, a still screen's frames a second apart,
 // input ending such a wait, and a late frame starting the count over.
 #include <gtest/gtest.h>
 

@@ -101,6 +101,7 @@ void WindowAudio::openDevice() {
         return;
     }
     output = outputOf(SDL_GetCurrentAudioDriver());
+    SDL_LockAudioDevice(device); // paused, as pause() leaves it
 }
 
 AudioOutput WindowAudio::open(Mixer& mixer) {
@@ -115,11 +116,21 @@ AudioOutput WindowAudio::open(Mixer& mixer) {
 }
 
 void WindowAudio::pause(bool on) {
-    if (device != 0 && on != isPaused) {
-        // Taken while no callback runs: once paused, the callback is not called again.
-        SDL_PauseAudioDevice(device, on ? 1 : 0);
-        isPaused = on;
+    if (device == 0 || on == isPaused) {
+        return;
     }
+    // A paused device's thread still wakes for every block to play silence; holding its
+    // lock stops it on the lock instead. Taken while no callback runs, so once paused the
+    // callback is not called again; let go once it may run again, so that the first block
+    // after the wait is the sound's.
+    if (on) {
+        SDL_PauseAudioDevice(device, 1);
+        SDL_LockAudioDevice(device);
+    } else {
+        SDL_PauseAudioDevice(device, 0);
+        SDL_UnlockAudioDevice(device);
+    }
+    isPaused = on;
 }
 
 void WindowAudio::close() {
@@ -148,6 +159,8 @@ void WindowAudio::shutdown() {
     close();
     toOpen = false;
     if (device != 0) {
+        // Its thread must be able to end when the device is closed.
+        SDL_UnlockAudioDevice(device);
         processAudio().left = device;
         device = 0;
     }

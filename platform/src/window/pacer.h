@@ -1,5 +1,5 @@
 // The window's frame clock: a frame every 1/60 s, as the handheld's screen refresh; and,
-// once the picture has stood still for a while with nothing held, a frame every half
+// once the picture has stood still for a while with nothing held, a frame every
 // second, since such frames change nothing a player could see late. Any input ends that
 // wait at once (the window backend watches the display's connection).
 #pragma once
@@ -15,7 +15,7 @@ public:
     // Longer than anything a game leaves unchanged: its piece falls a row each second.
     static constexpr int STILL_FRAMES = 120;
     // Frames a still screen's wait stands for.
-    static constexpr int SPACED_FRAMES = 30;
+    static constexpr int SPACED_FRAMES = 60;
 
     // The frame ending at `now` changed something (a picture shown, an event, a key or
     // touch held) or not: when the next one is due.
