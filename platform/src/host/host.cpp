@@ -3,7 +3,6 @@
 #include "platform/host.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -286,7 +285,6 @@ bool init(Options const& options) {
         s.initFailure = 2;
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
     installSignals();
     if (!s.running) {
         std::atexit(shutdownAtExit);
