@@ -24,10 +24,19 @@ TEST(HostPrefs, LivesInTheFolderThatHoldsTheSdFolder) {
         {"/tmp/x/sd/", "/tmp/x/host.cfg"},
         {"/tmp/x/./sd", "/tmp/x/host.cfg"},
         {"/tmp/x/y/../sd", "/tmp/x/host.cfg"},
+        {"//tmp//x///sd//", "/tmp/x/host.cfg"},
+        {"/tmp/x/sd/..", "/tmp/host.cfg"},
+        {"/sd", "/host.cfg"},
+        {"/../..", "/host.cfg"},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(Prefs::pathFor(c.sdmc), c.expect) << c.sdmc;
     }
+    // A relative folder is taken from the working one.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string const here = std::string(cwd) == "/" ? "" : cwd;
+    EXPECT_EQ(Prefs::pathFor("a/./sd"), here + "/a/host.cfg");
 }
 
 TEST(HostPrefs, ARewriteKeepsUnknownKeysAndChangesOnlyItsOwn) {

@@ -3,7 +3,6 @@
 #include "platform/host.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "core/device.h"
 #include "core/folders.h"
@@ -69,6 +67,20 @@ bool isFolder(std::string const& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder and every missing one above it: 0, or the errno of the first that cannot be
+// made. (By hand: std::filesystem for this alone maps more of libstdc++ into a window run.)
+int makeFolders(std::string const& path) {
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string const part = path.substr(0, end);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        if (end == std::string::npos) {
+            return 0;
+        }
+    }
+}
+
 [[maybe_unused]] bool isRegularFile(std::string const& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -119,8 +131,7 @@ HostState& state() {
 bool setFolders(std::string const& sdmc, std::string const& romfs) {
     std::string sd = sdmc.empty() ? platform::Folders::defaultSdmc() : sdmc;
     std::string rom = romfs.empty() ? platform::Folders::defaultRomfs() : romfs;
-    std::error_code ec;
-    std::filesystem::create_directories(sd, ec);
+    int const made = makeFolders(sd);
     if (!isFolder(sd)) {
         struct stat st {};
         if (lstat(sd.c_str(), &st) == 0) {
@@ -129,7 +140,7 @@ bool setFolders(std::string const& sdmc, std::string const& romfs) {
         } else {
             std::fprintf(stderr, "blokfal: %s %s cannot be created: %s\n",
                          sdmc.empty() ? "the SD folder" : "--sdmc", sd.c_str(),
-                         ec ? ec.message().c_str() : std::strerror(errno));
+                         std::strerror(made != 0 ? made : errno));
         }
         return false;
     }
@@ -215,7 +226,7 @@ std::unique_ptr<platform::Backend> windowBackend([[maybe_unused]] Options const&
     window.prefsPath = Prefs::pathFor(platform::Folders::get().sdmc());
     // Mappings for controllers SDL does not know yet, beside the preferences.
     const std::string mappings =
-        std::filesystem::path(window.prefsPath).replace_filename("gamecontrollerdb.txt");
+        window.prefsPath.substr(0, window.prefsPath.rfind('/') + 1) + "gamecontrollerdb.txt";
     std::string problem;
     std::string const lines = readMappings(mappings, problem);
     if (!problem.empty()) {
@@ -286,7 +297,6 @@ bool init(Options const& options) {
         s.initFailure = 2;
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
     installSignals();
     if (!s.running) {
         std::atexit(shutdownAtExit);

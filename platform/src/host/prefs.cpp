@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 
 namespace host {
 
@@ -22,14 +21,40 @@ std::string keyOf(std::string const& line) {
 
 } // namespace
 
+// Made absolute and normalised by hand: std::filesystem, for this and the SD folder alone,
+// mapped a further 200 KB of libstdc++ into every window run.
 std::string Prefs::pathFor(std::string const& sdmc) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path sd = fs::absolute(fs::path(sdmc), ec).lexically_normal();
-    if (!sd.has_filename()) {
-        sd = sd.parent_path(); // "dir/" names the same folder as "dir"
+    std::string full = sdmc;
+    if (full.empty() || full[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr) {
+            full = std::string(cwd) + "/" + full;
+        }
     }
-    return (sd.parent_path() / "host.cfg").string();
+    // Its folders without ".", "..", or empty names; ".." above the root is the root.
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) {
+            end = full.size();
+        }
+        std::string name = full.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != ".") {
+            names.push_back(std::move(name));
+        }
+        start = end + 1;
+    }
+    // The folder above the SD folder.
+    std::string out = "/";
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        out += names[i] + "/";
+    }
+    return out + "host.cfg";
 }
 
 bool Prefs::load(std::string const& path) {

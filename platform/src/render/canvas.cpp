@@ -4,9 +4,9 @@
 #include "render/canvas.h"
 
 #include "core/output.h"
+#include "render/png.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -571,36 +571,6 @@ void Canvas::composeRows(u8* out, int rowBegin, int rowEnd) const {
     }
 }
 
-namespace {
-
-// An SDL stream that appends what is written to a byte vector.
-SDL_RWops* vectorStream(std::vector<char>& bytes) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (rw == nullptr) {
-        return nullptr;
-    }
-    rw->hidden.unknown.data1 = &bytes;
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return Sint64(static_cast<std::vector<char>*>(self->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 {
-        return Sint64(static_cast<std::vector<char>*>(self->hidden.unknown.data1)->size());
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, void const* data, size_t size, size_t count) -> size_t {
-        auto* out = static_cast<std::vector<char>*>(self->hidden.unknown.data1);
-        char const* p = static_cast<char const*>(data);
-        out->insert(out->end(), p, p + size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return rw;
-}
-
-} // namespace
 void Canvas::noteChanged(Box const& box) {
     addBox(changedBoxes, changedCount, box);
 }
@@ -694,21 +664,9 @@ bool Canvas::savePng(std::string const& path) const {
 }
 
 bool Canvas::encodePng(std::vector<char>& bytes) const {
-    bytes.clear();
-    SDL_Surface* out =
-        SDL_CreateRGBSurfaceWithFormat(0, CANVAS_W, CANVAS_H, 32, SDL_PIXELFORMAT_RGBA32);
-    if (out == nullptr) {
-        return false;
-    }
-    SDL_LockSurface(out);
-    for (int y = 0; y < CANVAS_H; ++y) {
-        composeRows(static_cast<u8*>(out->pixels) + size_t(y) * out->pitch, y, y + 1);
-    }
-    SDL_UnlockSurface(out);
-    SDL_RWops* stream = vectorStream(bytes);
-    bool ok = stream != nullptr && IMG_SavePNG_RW(out, stream, 1) == 0 && !bytes.empty();
-    SDL_FreeSurface(out);
-    return ok;
+    std::vector<u8> composed(size_t(CANVAS_W) * CANVAS_H * 4);
+    composeRows(composed.data(), 0, CANVAS_H);
+    return platform::encodePng(composed.data(), CANVAS_W, CANVAS_H, bytes);
 }
 
 } // namespace platform
