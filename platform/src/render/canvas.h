@@ -90,20 +90,32 @@ private:
     static constexpr size_t MAX_RUN_BYTES = size_t(2) << 20; // coverage kept at most
     static constexpr size_t MAX_BOXES = 8;                   // repainted boxes per screen
 
+    // Where a glyph of a text goes: its bitmap, its top-left corner and scale, and the
+    // pixels it may touch (empty when none).
+    struct Placed {
+        Bitmap const* bitmap = nullptr;
+        float gx = 0, gy = 0, kx = 0, ky = 0;
+        Box box;
+    };
+
     Bitmap const& glyph(u32 cp);
     // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
     // bitmap when there is none (icons): then the 25-point one is magnified.
     Bitmap const& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
-    void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
+    // The canvas pixel at (x, y).
+    u8* pixelAt(int x, int y);
     void clear(Area const& area, Command const& c, Box const& clip);
     void fill(Area const& area, Command const& c, Box const& clip);
     void image(Area const& area, Command const& c, Box const& clip);
     void text(Area const& area, TargetList const& list, Command const& c, Box const& clip);
-    // The commands' pixels inside `clip` (screen coordinates).
-    void drawInside(Area const& area, TargetList const& list, Box const& clip);
+    // The commands' pixels inside `clip` (screen coordinates); with each command's bounds
+    // given, those outside it are passed over.
+    void drawInside(Area const& area, TargetList const& list, Box const& clip,
+                    std::vector<Box> const* commandBoxes);
     // The pixels a command may touch, in its screen.
     Box bounds(Area const& area, TargetList const& list, Command const& c);
     Run const& run(Area const& area, TargetList const& list, Command const& c);
+    Placed place(Area const& area, Command const& c, GlyphRef const& ref);
     // Into `into`, copying the glyphs that `before` has at the same places.
     void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
                    Run const* before);
