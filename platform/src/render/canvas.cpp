@@ -705,7 +705,6 @@ void Canvas::update(TargetList const& list) {
     std::vector<Command> const& was = old.commands;
     std::vector<Box> const& wasBoxes = drawnBoxes[slot];
     std::vector<Box>& nextBoxes = spareBoxes[slot];
-    boxesOf(area, list, nextBoxes);
     // The same commands at both ends; in between, pairs by position. A pixel outside every
     // box of a differing command is drawn by the same commands in the same order.
     size_t const n = now.size(), m = was.size();
@@ -718,11 +717,20 @@ void Canvas::update(TargetList const& list) {
            sameLook(list, now[n - 1 - tail], old, was[m - 1 - tail])) {
         ++tail;
     }
+    // A command that looks as it did has the bounds it had.
+    makeRoom(nextBoxes, n);
+    nextBoxes.resize(n);
+    std::copy(wasBoxes.begin(), wasBoxes.begin() + long(head), nextBoxes.begin());
+    std::copy(wasBoxes.end() - long(tail), wasBoxes.end(), nextBoxes.end() - long(tail));
     boxCount = 0;
     for (size_t i = head; i < std::max(n, m) - tail; ++i) {
         bool const inNow = i < n - tail, inWas = i < m - tail;
         if (inNow && inWas && sameLook(list, now[i], old, was[i])) {
+            nextBoxes[i] = wasBoxes[i];
             continue;
+        }
+        if (inNow) {
+            nextBoxes[i] = bounds(area, list, now[i]);
         }
         // A text whose glyphs changed only in places (a clock): just those glyphs' pixels.
         if (inNow && inWas && now[i].kind == CommandKind::Text && sameButGlyphs(now[i], was[i])) {
