@@ -35,8 +35,9 @@ public:
     // Draws the whole list.
     void draw(TargetList const& list);
     // The same pixels as draw(), repainting only where the list differs from the one last
-    // drawn on its screen: the boxes of the commands that changed, with everything that
-    // overlaps them redrawn in order inside them.
+    // drawn on its screen: the boxes of the commands that changed (of a text that changed
+    // only in some glyphs, those glyphs'), with everything that overlaps them redrawn in
+    // order inside them.
     void update(TargetList const& list);
     // Canvas boxes painted since the last forgetChanged() (a bounded list: past its size,
     // boxes merge).
