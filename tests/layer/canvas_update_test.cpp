@@ -120,7 +120,7 @@ TEST_F(CanvasUpdate, ALongSessionRepaintsToTheFullRedrawsPicture) {
 }
 
 // A cleared bottom screen with one text, its glyphs at the given pen positions and lines.
-platform::TargetList textScreen(std::vector<platform::GlyphRef> const& glyphs, float scale) {
+platform::TargetList textScreen(std::vector<platform::GlyphRef> const& glyphs, float sx, float sy) {
     platform::TargetList list{GFX_BOTTOM, {}, glyphs};
     platform::Command clear;
     clear.kind = platform::CommandKind::Clear;
@@ -130,7 +130,8 @@ platform::TargetList textScreen(std::vector<platform::GlyphRef> const& glyphs, f
     text.kind = platform::CommandKind::Text;
     text.x = 20;
     text.y = 30;
-    text.sx = text.sy = scale;
+    text.sx = sx;
+    text.sy = sy;
     text.color = 0xFFE6E6E6;
     text.glyphCount = u32(glyphs.size());
     list.commands.push_back(text);
@@ -163,12 +164,35 @@ TEST_F(CanvasUpdate, ATextChangedInPlacesLeavesNoneOfItsOldGlyphs) {
     for (float scale : {1.0f, 1.5f}) {
         for (Case const& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
-            compare(frame++, top, textScreen(c.before, scale));
-            compare(frame++, top, textScreen(c.after, scale));
+            compare(frame++, top, textScreen(c.before, scale, scale));
+            compare(frame++, top, textScreen(c.after, scale, scale));
             EXPECT_FALSE(differed);
             differed = false;
         }
     }
+}
+
+// A glyph's coverage kept from an earlier frame and copied is what a canvas that never
+// drew it samples: kept coverage is told apart by glyph, size, place and scale.
+TEST_F(CanvasUpdate, AGlyphSampledBeforeLooksAsOneSampledAfresh) {
+    using G = platform::GlyphRef;
+    struct Shown {
+        std::vector<G> glyphs;
+        float sx, sy;
+    };
+    Shown const frames[] = {
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1},       {{{'1', 0, 0}, {'3', 14, 0}}, 1, 1},
+        {{{'1', 0, 0}, {'2', 14.25f, 0}}, 1, 1}, // a quarter of a pixel along
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1.5f},  // rasterised taller, drawn as wide
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1.5f, 1.5f}, {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1},
+    };
+    platform::TargetList const top{GFX_TOP, {}, {}};
+    long frame = 0;
+    for (Shown const& shown : frames) {
+        full = Canvas(); // samples everything afresh
+        compare(frame++, top, textScreen(shown.glyphs, shown.sx, shown.sy));
+    }
+    EXPECT_FALSE(differed);
 }
 
 } // namespace

@@ -355,6 +355,11 @@ void toAlpha(SDL_Surface* s, int& w, int& h, std::vector<u8>& alpha) {
 // Sized glyphs kept at most; past that the cache starts over.
 constexpr size_t MAX_SIZED_GLYPHS = 2048;
 
+// A glyph rasterised at a size: never a bare code point, whose size is the 25-point one.
+u64 sizedKey(u32 cp, unsigned dpiX, unsigned dpiY) {
+    return u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
+}
+
 } // namespace
 
 Canvas::Bitmap const& Canvas::glyph(u32 cp) {
@@ -374,7 +379,7 @@ Canvas::Bitmap const& Canvas::glyph(u32 cp) {
 }
 
 Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
-    const u64 key = u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
+    const u64 key = sizedKey(cp, dpiX, dpiY);
     auto it = sizedGlyphs.find(key);
     if (it != sizedGlyphs.end()) {
         return it->second;
@@ -398,6 +403,7 @@ Canvas::Placed Canvas::place(Area const& area, Command const& c, GlyphRef const&
     // sharp as body text; it sits where the magnified 25-point glyph would. The pen
     // positions still come from the 25-point advances.
     Bitmap const* bm = &glyph(ref.cp);
+    u64 source = ref.cp;
     float kx = c.sx, ky = c.sy; // drawn pixels per bitmap pixel
     if (c.sx > 1 || c.sy > 1) {
         unsigned const dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
@@ -405,6 +411,7 @@ Canvas::Placed Canvas::place(Area const& area, Command const& c, GlyphRef const&
         Bitmap const& sized = glyphAt(ref.cp, dpiX, dpiY);
         if (!sized.alpha.empty()) {
             bm = &sized;
+            source = sizedKey(ref.cp, dpiX, dpiY);
             kx = c.sx * 72 / float(dpiX);
             ky = c.sy * 72 / float(dpiY);
         }
@@ -416,6 +423,7 @@ Canvas::Placed Canvas::place(Area const& area, Command const& c, GlyphRef const&
     float const top =
         (c.flags & C2D_AtBaseline) != 0 ? c.y - float(SystemFont::get().ascent()) * c.sy : c.y;
     placed.bitmap = bm;
+    placed.source = source;
     placed.kx = kx;
     placed.ky = ky;
     placed.gx = c.x + ref.x * c.sx + float(g.dx) * kx;
@@ -459,6 +467,10 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
                 continue;
             }
         }
+        if (Sample const* kept = sampled(placed)) {
+            std::memcpy(out, kept->coverage.data(), bytes);
+            continue;
+        }
         // Source columns and weights once per glyph; rows outside the bitmap read as 0.
         std::array<int, CANVAS_W> us;
         std::array<float, CANVAS_W> tus;
@@ -488,7 +500,42 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
                 *out++ = u8(int(double(a) + 0.5));
             }
         }
+        keepSample(placed, &into.coverage[piece.offset], bytes);
     }
+}
+
+Canvas::Sample* Canvas::sampled(Placed const& placed) {
+    for (Sample& s : samples) {
+        if (s.used != 0 && s.source == placed.source && s.gx == placed.gx && s.gy == placed.gy &&
+            s.kx == placed.kx && s.ky == placed.ky && s.box == placed.box) {
+            s.used = ++sampleClock;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void Canvas::keepSample(Placed const& placed, u8 const* coverage, size_t bytes) {
+    if (bytes > MAX_SAMPLE_BYTES) {
+        return;
+    }
+    Sample* oldest = &samples[0];
+    for (Sample& s : samples) {
+        if (s.used < oldest->used) {
+            oldest = &s;
+        }
+    }
+    Sample& s = *oldest;
+    s.used = ++sampleClock;
+    s.source = placed.source;
+    s.gx = placed.gx;
+    s.gy = placed.gy;
+    s.kx = placed.kx;
+    s.ky = placed.ky;
+    s.box = placed.box;
+    // Room for the largest kept once, so that a slot taken again allocates nothing.
+    s.coverage.reserve(MAX_SAMPLE_BYTES);
+    s.coverage.assign(coverage, coverage + bytes);
 }
 
 Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command const& c) {
@@ -768,6 +815,7 @@ void Canvas::setGlyphSet(u32 set) {
     glyphs.clear();
     sizedGlyphs.clear();
     runs = {};
+    samples = {};
     runBytes = 0;
     known = {};
 }

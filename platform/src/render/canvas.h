@@ -95,9 +95,21 @@ private:
     // pixels it may touch (empty when none).
     struct Placed {
         Bitmap const* bitmap = nullptr;
+        u64 source = 0; // which bitmap: the code point, and the size it was rasterised at
         float gx = 0, gy = 0, kx = 0, ky = 0;
         Box box;
     };
+    // A glyph's coverage as sampled at a place: a clock's digits come back to the same
+    // places, and are copied from here rather than sampled again.
+    struct Sample {
+        u64 used = 0; // 0: a free slot
+        u64 source = 0;
+        float gx = 0, gy = 0, kx = 0, ky = 0;
+        Box box;
+        std::vector<u8> coverage;
+    };
+    static constexpr size_t MAX_SAMPLES = 64;
+    static constexpr size_t MAX_SAMPLE_BYTES = 4096; // larger glyphs are not kept
 
     Bitmap const& glyph(u32 cp);
     // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
@@ -117,6 +129,9 @@ private:
     Box bounds(Area const& area, TargetList const& list, Command const& c);
     Run const& run(Area const& area, TargetList const& list, Command const& c);
     Placed place(Area const& area, Command const& c, GlyphRef const& ref);
+    // The kept coverage of a glyph placed so, or null.
+    Sample* sampled(Placed const& placed);
+    void keepSample(Placed const& placed, u8 const* coverage, size_t bytes);
     // Into `into`, copying the glyphs that `before` has at the same places.
     void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
                    Run const* before);
@@ -130,6 +145,8 @@ private:
     std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
     u32 glyphSet = 0;
     std::array<Run, MAX_RUNS> runs;
+    std::array<Sample, MAX_SAMPLES> samples;
+    u64 sampleClock = 0;
     Run replaced; // the run a changed text took the place of, while it is rasterised
     u64 runClock = 0;
     u64 drawStart = 0;   // the clock when the draw under way began
