@@ -506,8 +506,9 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
 
 Canvas::Sample* Canvas::sampled(Placed const& placed) {
     for (Sample& s : samples) {
-        if (s.used != 0 && s.source == placed.source && s.gx == placed.gx && s.gy == placed.gy &&
-            s.kx == placed.kx && s.ky == placed.ky && s.box == placed.box) {
+        Placed const& at = s.at;
+        if (s.used != 0 && at.source == placed.source && at.gx == placed.gx && at.gy == placed.gy &&
+            at.kx == placed.kx && at.ky == placed.ky && at.box == placed.box) {
             s.used = ++sampleClock;
             return &s;
         }
@@ -527,12 +528,8 @@ void Canvas::keepSample(Placed const& placed, u8 const* coverage, size_t bytes) 
     }
     Sample& s = *oldest;
     s.used = ++sampleClock;
-    s.source = placed.source;
-    s.gx = placed.gx;
-    s.gy = placed.gy;
-    s.kx = placed.kx;
-    s.ky = placed.ky;
-    s.box = placed.box;
+    s.at = placed;
+    s.at.bitmap = nullptr;
     // Room for the largest kept once, so that a slot taken again allocates nothing.
     s.coverage.reserve(MAX_SAMPLE_BYTES);
     s.coverage.assign(coverage, coverage + bytes);

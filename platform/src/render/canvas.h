@@ -103,9 +103,7 @@ private:
     // places, and are copied from here rather than sampled again.
     struct Sample {
         u64 used = 0; // 0: a free slot
-        u64 source = 0;
-        float gx = 0, gy = 0, kx = 0, ky = 0;
-        Box box;
+        Placed at;    // without its bitmap, which the bitmaps' cache may free
         std::vector<u8> coverage;
     };
     static constexpr size_t MAX_SAMPLES = 64;
