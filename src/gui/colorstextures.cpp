@@ -25,6 +25,7 @@ Textures::Textures() {
         images[type] = C2D_SpriteSheetGetImage(sheet, SHEET_INDEX[type]);
     }
     C2D_PlainImageTint(&GHOST, GHOST_ALPHA, 0.0f);
+    usable = complete();
     // Blocks fall back to the flat colours; say so once.
     if (!sheet) {
         LOG(ERROR, "Failed to load %s, drawing blocks in flat colours", SHEET_PATH);
@@ -49,7 +50,7 @@ C2D_Image Textures::get(unsigned type) {
 }
 
 bool Textures::loaded() {
-    return instance().complete();
+    return instance().usable;
 }
 
 bool Textures::complete() const {

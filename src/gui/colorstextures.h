@@ -47,4 +47,5 @@ private:
 
     C2D_SpriteSheet sheet = nullptr;
     C2D_Image images[7]{};
+    bool usable = false; // complete(), found once: it is asked for every block drawn
 };

@@ -28,10 +28,13 @@ protected:
     // Both canvases take the frame just ended; false (with where) when they differ.
     void compare(long frame) {
         platform::Frame const& f = platform::Device::get().lastFrame();
-        full.draw(f.top);
-        full.draw(f.bottom);
-        partial.update(f.top);
-        partial.update(f.bottom);
+        compare(frame, f.top, f.bottom);
+    }
+    void compare(long frame, platform::TargetList const& top, platform::TargetList const& bottom) {
+        full.draw(top);
+        full.draw(bottom);
+        partial.update(top);
+        partial.update(bottom);
         long area = 0;
         for (Box const& b : partial.changed()) {
             area += long(b.x1 - b.x0) * (b.y1 - b.y0);
@@ -114,6 +117,82 @@ TEST_F(CanvasUpdate, ALongSessionRepaintsToTheFullRedrawsPicture) {
     // The partial path was taken: most frames repaint a small part of the canvas.
     EXPECT_GT(smallFrames, frame / 2) << "of " << frame << " frames";
     EXPECT_LT(repainted, frame * long(platform::CANVAS_W) * platform::CANVAS_H / 4);
+}
+
+// A cleared bottom screen with one text, its glyphs at the given pen positions and lines.
+platform::TargetList textScreen(std::vector<platform::GlyphRef> const& glyphs, float sx, float sy) {
+    platform::TargetList list{GFX_BOTTOM, {}, glyphs};
+    platform::Command clear;
+    clear.kind = platform::CommandKind::Clear;
+    clear.color = 0xFF1F1514;
+    list.commands.push_back(clear);
+    platform::Command text;
+    text.kind = platform::CommandKind::Text;
+    text.x = 20;
+    text.y = 30;
+    text.sx = sx;
+    text.sy = sy;
+    text.color = 0xFFE6E6E6;
+    text.glyphCount = u32(glyphs.size());
+    list.commands.push_back(text);
+    return list;
+}
+
+// A text that changes in some of its glyphs repaints where the old ones were as well as
+// where the new ones are.
+TEST_F(CanvasUpdate, ATextChangedInPlacesLeavesNoneOfItsOldGlyphs) {
+    using G = platform::GlyphRef;
+    struct Case {
+        char const* name;
+        std::vector<G> before, after;
+    };
+    Case const cases[] = {
+        {"a wide glyph becomes a narrow one",
+         {{'1', 0, 0}, {'W', 14, 0}},
+         {{'1', 0, 0}, {'i', 14, 0}}},
+        {"a narrow glyph becomes a wide one",
+         {{'i', 0, 0}, {'1', 14, 0}},
+         {{'W', 0, 0}, {'1', 14, 0}}},
+        {"a glyph moves along its line", {{'8', 0, 0}, {'8', 14, 0}}, {{'8', 0, 0}, {'8', 30, 0}}},
+        {"a glyph moves to the next line",
+         {{'8', 0, 0}, {'8', 14, 0}},
+         {{'8', 0, 0}, {'8', 14, 1}}},
+        {"one glyph more", {{'8', 0, 0}}, {{'8', 0, 0}, {'W', 14, 0}}},
+    };
+    platform::TargetList const top{GFX_TOP, {}, {}};
+    long frame = 0;
+    for (float scale : {1.0f, 1.5f}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            compare(frame++, top, textScreen(c.before, scale, scale));
+            compare(frame++, top, textScreen(c.after, scale, scale));
+            EXPECT_FALSE(differed);
+            differed = false;
+        }
+    }
+}
+
+// A glyph's coverage kept from an earlier frame and copied is what a canvas that never
+// drew it samples: kept coverage is told apart by glyph, size, place and scale.
+TEST_F(CanvasUpdate, AGlyphSampledBeforeLooksAsOneSampledAfresh) {
+    using G = platform::GlyphRef;
+    struct Shown {
+        std::vector<G> glyphs;
+        float sx, sy;
+    };
+    Shown const frames[] = {
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1},       {{{'1', 0, 0}, {'3', 14, 0}}, 1, 1},
+        {{{'1', 0, 0}, {'2', 14.25f, 0}}, 1, 1}, // a quarter of a pixel along
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1.5f},  // rasterised taller, drawn as wide
+        {{{'1', 0, 0}, {'2', 14, 0}}, 1.5f, 1.5f}, {{{'1', 0, 0}, {'2', 14, 0}}, 1, 1},
+    };
+    platform::TargetList const top{GFX_TOP, {}, {}};
+    long frame = 0;
+    for (Shown const& shown : frames) {
+        full = Canvas(); // samples everything afresh
+        compare(frame++, top, textScreen(shown.glyphs, shown.sx, shown.sy));
+    }
+    EXPECT_FALSE(differed);
 }
 
 } // namespace

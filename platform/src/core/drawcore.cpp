@@ -117,7 +117,8 @@ bool DrawCore::image(C2D_Image const& img, C2D_DrawParams const& params,
     if (list == nullptr || data == nullptr || img.index >= data->images.size() || !take(1)) {
         return false;
     }
-    Command c;
+    // Built in place: a block is drawn hundreds of times a frame.
+    Command& c = list->commands.emplace_back();
     c.kind = CommandKind::Image;
     c.x = params.pos.x - params.center.x;
     c.y = params.pos.y - params.center.y;
@@ -131,7 +132,6 @@ bool DrawCore::image(C2D_Image const& img, C2D_DrawParams const& params,
         c.tintColor = tint->corners[0].color;
         c.tintBlend = tint->corners[0].blend;
     }
-    list->commands.push_back(std::move(c));
     return true;
 }
 

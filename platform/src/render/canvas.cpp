@@ -44,10 +44,18 @@ void span(float from, float to, int limit, int& first, int& end) {
     if (to < from) {
         std::swap(from, to);
     }
-    // Clipped while still a float: an edge far off the screen must not overflow int.
+    // Clipped while still a float: an edge far off the screen must not overflow int. Inside
+    // the limit the ceiling is a truncation and a step, without the library call.
     auto pixel = [limit](float edge) {
-        const float p = std::ceil(edge - 0.5f);
-        return p > 0 ? (p < float(limit) ? int(p) : limit) : 0;
+        const float e = edge - 0.5f;
+        if (!(e > 0)) {
+            return 0;
+        }
+        if (!(e < float(limit))) {
+            return limit;
+        }
+        int const whole = int(e);
+        return float(whole) < e ? whole + 1 : whole;
     };
     first = pixel(from);
     end = pixel(to);
@@ -78,6 +86,11 @@ void clipTo(Box const& clip, int& x0, int& x1, int& y0, int& y1) {
 
 Box unite(Box const& a, Box const& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Sharing at least one pixel.
+bool overlapping(Box const& a, Box const& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
 // Overlapping or side by side.
@@ -132,14 +145,19 @@ size_t slotOf(gfxScreen_t screen) {
     return screen == GFX_BOTTOM ? 1 : 0;
 }
 
+// Whether two commands are the same but for which glyphs they hold (as many of them).
+bool sameButGlyphs(Command const& ca, Command const& cb) {
+    return ca.kind == cb.kind && ca.x == cb.x && ca.y == cb.y && ca.w == cb.w && ca.h == cb.h &&
+           ca.color == cb.color && ca.sheet == cb.sheet && ca.index == cb.index &&
+           ca.tinted == cb.tinted && ca.tintColor == cb.tintColor && ca.tintBlend == cb.tintBlend &&
+           ca.sx == cb.sx && ca.sy == cb.sy && ca.flags == cb.flags &&
+           ca.glyphCount == cb.glyphCount;
+}
+
 // Whether two commands put the same pixels down, whatever their depth and wherever
 // their glyphs sit in their lists.
 bool sameLook(TargetList const& a, Command const& ca, TargetList const& b, Command const& cb) {
-    if (ca.kind != cb.kind || ca.x != cb.x || ca.y != cb.y || ca.w != cb.w || ca.h != cb.h ||
-        ca.color != cb.color || ca.sheet != cb.sheet || ca.index != cb.index ||
-        ca.tinted != cb.tinted || ca.tintColor != cb.tintColor || ca.tintBlend != cb.tintBlend ||
-        ca.sx != cb.sx || ca.sy != cb.sy || ca.flags != cb.flags ||
-        ca.glyphCount != cb.glyphCount) {
+    if (!sameButGlyphs(ca, cb)) {
         return false;
     }
     return std::equal(a.glyphs.begin() + ca.glyphBegin,
@@ -193,11 +211,18 @@ void keep(TargetList& into, TargetList const& from) {
 
 Canvas::Canvas() : rgba(size_t(CANVAS_W) * CANVAS_H * 4, 0) {}
 
-inline void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
+u8* Canvas::pixelAt(int x, int y) {
+    // From data(): the end of a row clipped away entirely may be one past the canvas.
+    return rgba.data() + (size_t(y) * CANVAS_W + size_t(x)) * 4;
+}
+
+namespace {
+
+// One source pixel over the canvas pixel at p.
+inline void blend(u8* p, u8 r, u8 g, u8 b, u8 a) {
     if (a == 0) {
         return;
     }
-    u8* p = &rgba[(size_t(y) * CANVAS_W + x) * 4];
     if (a == 255) {
         p[0] = r;
         p[1] = g;
@@ -211,6 +236,8 @@ inline void Canvas::blend(int x, int y, u8 r, u8 g, u8 b, u8 a) {
     p[2] = u8((b * a + p[2] * inv + 127) / 255);
     p[3] = u8(a + mul255(p[3], inv));
 }
+
+} // namespace
 
 void Canvas::clear(Area const& area, Command const& c, Box const& clip) {
     const u32 word = canvasWord(red(c.color), green(c.color), blue(c.color), alpha(c.color));
@@ -236,9 +263,9 @@ void Canvas::fill(Area const& area, Command const& c, Box const& clip) {
         return;
     }
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
-                  alpha(c.color));
+        u8* p = pixelAt(area.x + x0, area.y + y);
+        for (int x = x0; x < x1; ++x, p += 4) {
+            blend(p, red(c.color), green(c.color), blue(c.color), alpha(c.color));
         }
     }
 }
@@ -256,33 +283,47 @@ void Canvas::image(Area const& area, Command const& c, Box const& clip) {
     span(c.x, c.x + c.w, area.w, x0, x1);
     span(c.y, c.y + c.h, area.h, y0, y1);
     clipTo(clip, x0, x1, y0, y1);
-    // Source columns once per command, a source row's tinted colours once per row.
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    // Source columns once per command, a source row's tinted colours once per row and only
+    // for the columns shown; an untinted row is read as it is.
     std::array<int, CANVAS_W> columns;
+    int uMin = img.width, uMax = -1;
     for (int x = x0; x < x1; ++x) {
         int const u = int(std::floor((float(x) + 0.5f - c.x) / c.w * float(img.width)));
         columns[size_t(x)] = std::clamp(u, 0, img.width - 1);
+        uMin = std::min(uMin, columns[size_t(x)]);
+        uMax = std::max(uMax, columns[size_t(x)]);
     }
     texels.resize(size_t(img.width) * 4);
+    u8 const* row = nullptr;
     int lastV = -1;
     for (int y = y0; y < y1; ++y) {
         int v = int(std::floor((float(y) + 0.5f - c.y) / c.h * float(img.height)));
         v = std::clamp(v, 0, img.height - 1);
         if (v != lastV) {
             lastV = v;
-            u8 const* s = &img.rgba[size_t(v) * img.width * 4];
-            for (int u = 0; u < img.width; ++u, s += 4) {
-                u8* t = &texels[size_t(u) * 4];
-                for (int k = 0; k < 3; ++k) {
-                    t[k] = blendBy > 0
-                               ? u8(std::lround(float(s[k]) * (1 - blendBy) + tint[k] * blendBy))
-                               : s[k];
+            row = &img.rgba[size_t(v) * img.width * 4];
+            if (c.tinted) {
+                u8 const* s = row + size_t(uMin) * 4;
+                for (int u = uMin; u <= uMax; ++u, s += 4) {
+                    u8* t = &texels[size_t(u) * 4];
+                    for (int k = 0; k < 3; ++k) {
+                        t[k] =
+                            blendBy > 0
+                                ? u8(std::lround(float(s[k]) * (1 - blendBy) + tint[k] * blendBy))
+                                : s[k];
+                    }
+                    t[3] = u8(mul255(s[3], tintAlpha));
                 }
-                t[3] = u8(mul255(s[3], tintAlpha));
+                row = texels.data();
             }
         }
-        for (int x = x0; x < x1; ++x) {
-            u8 const* t = &texels[size_t(columns[size_t(x)]) * 4];
-            blend(area.x + x, area.y + y, t[0], t[1], t[2], t[3]);
+        u8* p = pixelAt(area.x + x0, area.y + y);
+        for (int x = x0; x < x1; ++x, p += 4) {
+            u8 const* t = row + size_t(columns[size_t(x)]) * 4;
+            blend(p, t[0], t[1], t[2], t[3]);
         }
     }
 }
@@ -314,6 +355,11 @@ void toAlpha(SDL_Surface* s, int& w, int& h, std::vector<u8>& alpha) {
 // Sized glyphs kept at most; past that the cache starts over.
 constexpr size_t MAX_SIZED_GLYPHS = 2048;
 
+// A glyph rasterised at a size: never a bare code point, whose size is the 25-point one.
+u64 sizedKey(u32 cp, unsigned dpiX, unsigned dpiY) {
+    return u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
+}
+
 } // namespace
 
 Canvas::Bitmap const& Canvas::glyph(u32 cp) {
@@ -333,7 +379,7 @@ Canvas::Bitmap const& Canvas::glyph(u32 cp) {
 }
 
 Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
-    const u64 key = u64(cp) | u64(dpiX) << 21 | u64(dpiY) << 42;
+    const u64 key = sizedKey(cp, dpiX, dpiY);
     auto it = sizedGlyphs.find(key);
     if (it != sizedGlyphs.end()) {
         return it->second;
@@ -348,6 +394,45 @@ Canvas::Bitmap const& Canvas::glyphAt(u32 cp, unsigned dpiX, unsigned dpiY) {
     return sizedGlyphs.emplace(key, std::move(bm)).first->second;
 }
 
+Canvas::Placed Canvas::place(Area const& area, Command const& c, GlyphRef const& ref) {
+    Placed placed;
+    if (ref.cp == '\n' || c.sx <= 0 || c.sy <= 0) {
+        return placed;
+    }
+    // Above scale 1 the glyph is rasterised at (about) its drawn size, so it stays as
+    // sharp as body text; it sits where the magnified 25-point glyph would. The pen
+    // positions still come from the 25-point advances.
+    Bitmap const* bm = &glyph(ref.cp);
+    u64 source = ref.cp;
+    float kx = c.sx, ky = c.sy; // drawn pixels per bitmap pixel
+    if (c.sx > 1 || c.sy > 1) {
+        unsigned const dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
+        unsigned const dpiY = unsigned(std::lround(std::max(c.sy, 1.0f) * 72));
+        Bitmap const& sized = glyphAt(ref.cp, dpiX, dpiY);
+        if (!sized.alpha.empty()) {
+            bm = &sized;
+            source = sizedKey(ref.cp, dpiX, dpiY);
+            kx = c.sx * 72 / float(dpiX);
+            ky = c.sy * 72 / float(dpiY);
+        }
+    }
+    Bitmap const& g = *bm;
+    if (g.alpha.empty()) {
+        return placed;
+    }
+    float const top =
+        (c.flags & C2D_AtBaseline) != 0 ? c.y - float(SystemFont::get().ascent()) * c.sy : c.y;
+    placed.bitmap = bm;
+    placed.source = source;
+    placed.kx = kx;
+    placed.ky = ky;
+    placed.gx = c.x + ref.x * c.sx + float(g.dx) * kx;
+    placed.gy = top + float(ref.line) * SystemFont::LINE_HEIGHT * c.sy + float(g.dy) * ky;
+    span(placed.gx, placed.gx + float(g.w) * kx, area.w, placed.box.x0, placed.box.x1);
+    span(placed.gy, placed.gy + float(g.h) * ky, area.h, placed.box.y0, placed.box.y1);
+    return placed;
+}
+
 void Canvas::rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
                        Run const* before) {
     into.pieces.clear();
@@ -356,41 +441,16 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
     if (c.sx <= 0 || c.sy <= 0) {
         return;
     }
-    float const top =
-        (c.flags & C2D_AtBaseline) != 0 ? c.y - float(SystemFont::get().ascent()) * c.sy : c.y;
     for (u32 i = 0; i < c.glyphCount; ++i) {
         GlyphRef const& ref = list.glyphs[c.glyphBegin + i];
-        if (ref.cp == '\n') {
+        Placed const placed = place(area, c, ref);
+        if (placed.box.empty()) {
             continue;
         }
-        // Above scale 1 the glyph is rasterised at (about) its drawn size, so it stays as
-        // sharp as body text; it sits where the magnified 25-point glyph would. The pen
-        // positions still come from the 25-point advances.
-        Bitmap const* bm = &glyph(ref.cp);
-        float kx = c.sx, ky = c.sy; // drawn pixels per bitmap pixel
-        if (c.sx > 1 || c.sy > 1) {
-            unsigned const dpiX = unsigned(std::lround(std::max(c.sx, 1.0f) * 72));
-            unsigned const dpiY = unsigned(std::lround(std::max(c.sy, 1.0f) * 72));
-            Bitmap const& sized = glyphAt(ref.cp, dpiX, dpiY);
-            if (!sized.alpha.empty()) {
-                bm = &sized;
-                kx = c.sx * 72 / float(dpiX);
-                ky = c.sy * 72 / float(dpiY);
-            }
-        }
-        Bitmap const& g = *bm;
-        if (g.alpha.empty()) {
-            continue;
-        }
-        float const gx = c.x + ref.x * c.sx + float(g.dx) * kx;
-        float const gy = top + float(ref.line) * SystemFont::LINE_HEIGHT * c.sy + float(g.dy) * ky;
-        int x0, x1, y0, y1;
-        span(gx, gx + float(g.w) * kx, area.w, x0, x1);
-        span(gy, gy + float(g.h) * ky, area.h, y0, y1);
-        if (x0 >= x1 || y0 >= y1) {
-            continue;
-        }
-        Piece const piece{Box{x0, y0, x1, y1}, into.coverage.size(), ref.cp, gx, gy, kx, ky};
+        Bitmap const& g = *placed.bitmap;
+        float const gx = placed.gx, gy = placed.gy, kx = placed.kx, ky = placed.ky;
+        int const x0 = placed.box.x0, x1 = placed.box.x1, y0 = placed.box.y0, y1 = placed.box.y1;
+        Piece const piece{placed.box, into.coverage.size(), ref.cp, gx, gy, kx, ky};
         into.pieces.push_back(piece);
         into.bounds = into.bounds.empty() ? piece.box : unite(into.bounds, piece.box);
         size_t const bytes = size_t(x1 - x0) * size_t(y1 - y0);
@@ -406,6 +466,10 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
                 std::memcpy(out, &before->coverage[same->offset], bytes);
                 continue;
             }
+        }
+        if (Sample const* kept = sampled(placed)) {
+            std::memcpy(out, kept->coverage.data(), bytes);
+            continue;
         }
         // Source columns and weights once per glyph; rows outside the bitmap read as 0.
         std::array<int, CANVAS_W> us;
@@ -436,7 +500,39 @@ void Canvas::rasterise(Area const& area, TargetList const& list, Command const& 
                 *out++ = u8(int(double(a) + 0.5));
             }
         }
+        keepSample(placed, &into.coverage[piece.offset], bytes);
     }
+}
+
+Canvas::Sample* Canvas::sampled(Placed const& placed) {
+    for (Sample& s : samples) {
+        Placed const& at = s.at;
+        if (s.used != 0 && at.source == placed.source && at.gx == placed.gx && at.gy == placed.gy &&
+            at.kx == placed.kx && at.ky == placed.ky && at.box == placed.box) {
+            s.used = ++sampleClock;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void Canvas::keepSample(Placed const& placed, u8 const* coverage, size_t bytes) {
+    if (bytes > MAX_SAMPLE_BYTES) {
+        return;
+    }
+    Sample* oldest = &samples[0];
+    for (Sample& s : samples) {
+        if (s.used < oldest->used) {
+            oldest = &s;
+        }
+    }
+    Sample& s = *oldest;
+    s.used = ++sampleClock;
+    s.at = placed;
+    s.at.bitmap = nullptr;
+    // Room for the largest kept once, so that a slot taken again allocates nothing.
+    s.coverage.reserve(MAX_SAMPLE_BYTES);
+    s.coverage.assign(coverage, coverage + bytes);
 }
 
 Canvas::Run const& Canvas::run(Area const& area, TargetList const& list, Command const& c) {
@@ -508,16 +604,24 @@ void Canvas::text(Area const& area, TargetList const& list, Command const& c, Bo
     if (!touching(r.bounds, clip) || r.bounds.empty()) {
         return;
     }
-    for (Piece const& p : r.pieces) {
-        int x0 = p.box.x0, x1 = p.box.x1, y0 = p.box.y0, y1 = p.box.y1;
+    u8 const cr = red(c.color), cg = green(c.color), cb = blue(c.color), ca = alpha(c.color);
+    for (Piece const& piece : r.pieces) {
+        int x0 = piece.box.x0, x1 = piece.box.x1, y0 = piece.box.y0, y1 = piece.box.y1;
         clipTo(clip, x0, x1, y0, y1);
-        size_t const w = size_t(p.box.x1 - p.box.x0);
+        size_t const w = size_t(piece.box.x1 - piece.box.x0);
         for (int y = y0; y < y1; ++y) {
-            u8 const* cover =
-                &r.coverage[p.offset + size_t(y - p.box.y0) * w + size_t(x0 - p.box.x0)];
-            for (int x = x0; x < x1; ++x) {
-                blend(area.x + x, area.y + y, red(c.color), green(c.color), blue(c.color),
-                      u8(mul255(*cover++, alpha(c.color))));
+            u8 const* cover = &r.coverage[piece.offset + size_t(y - piece.box.y0) * w +
+                                          size_t(x0 - piece.box.x0)];
+            u8* p = pixelAt(area.x + x0, area.y + y);
+            // An opaque colour's alpha is the coverage itself.
+            if (ca == 255) {
+                for (int x = x0; x < x1; ++x, p += 4) {
+                    blend(p, cr, cg, cb, *cover++);
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x, p += 4) {
+                blend(p, cr, cg, cb, u8(mul255(*cover++, ca)));
             }
         }
     }
@@ -539,8 +643,13 @@ Box Canvas::bounds(Area const& area, TargetList const& list, Command const& c) {
     return Box{};
 }
 
-void Canvas::drawInside(Area const& area, TargetList const& list, Box const& clip) {
-    for (Command const& c : list.commands) {
+void Canvas::drawInside(Area const& area, TargetList const& list, Box const& clip,
+                        std::vector<Box> const* commandBoxes) {
+    for (size_t i = 0; i < list.commands.size(); ++i) {
+        Command const& c = list.commands[i];
+        if (commandBoxes != nullptr && !overlapping((*commandBoxes)[i], clip)) {
+            continue; // puts nothing down inside the clip
+        }
         switch (c.kind) {
         case CommandKind::Clear:
             clear(area, c, clip);
@@ -593,7 +702,7 @@ void Canvas::draw(TargetList const& list) {
         boxesOf(area, list, drawnBoxes[slot]);
         keep(drawn[slot], list);
     }
-    drawInside(area, list, Box{0, 0, area.w, area.h});
+    drawInside(area, list, Box{0, 0, area.w, area.h}, nullptr);
     noteChanged(Box{area.x, area.y, area.x + area.w, area.y + area.h});
 }
 
@@ -610,7 +719,6 @@ void Canvas::update(TargetList const& list) {
     std::vector<Command> const& was = old.commands;
     std::vector<Box> const& wasBoxes = drawnBoxes[slot];
     std::vector<Box>& nextBoxes = spareBoxes[slot];
-    boxesOf(area, list, nextBoxes);
     // The same commands at both ends; in between, pairs by position. A pixel outside every
     // box of a differing command is drawn by the same commands in the same order.
     size_t const n = now.size(), m = was.size();
@@ -623,10 +731,31 @@ void Canvas::update(TargetList const& list) {
            sameLook(list, now[n - 1 - tail], old, was[m - 1 - tail])) {
         ++tail;
     }
+    // A command that looks as it did has the bounds it had.
+    makeRoom(nextBoxes, n);
+    nextBoxes.resize(n);
+    std::copy(wasBoxes.begin(), wasBoxes.begin() + long(head), nextBoxes.begin());
+    std::copy(wasBoxes.end() - long(tail), wasBoxes.end(), nextBoxes.end() - long(tail));
     boxCount = 0;
     for (size_t i = head; i < std::max(n, m) - tail; ++i) {
         bool const inNow = i < n - tail, inWas = i < m - tail;
         if (inNow && inWas && sameLook(list, now[i], old, was[i])) {
+            nextBoxes[i] = wasBoxes[i];
+            continue;
+        }
+        if (inNow) {
+            nextBoxes[i] = bounds(area, list, now[i]);
+        }
+        // A text whose glyphs changed only in places (a clock): just those glyphs' pixels.
+        if (inNow && inWas && now[i].kind == CommandKind::Text && sameButGlyphs(now[i], was[i])) {
+            for (u32 g = 0; g < now[i].glyphCount; ++g) {
+                GlyphRef const& a = list.glyphs[now[i].glyphBegin + g];
+                GlyphRef const& b = old.glyphs[was[i].glyphBegin + g];
+                if (a != b) {
+                    addBox(boxes, boxCount, place(area, now[i], a).box);
+                    addBox(boxes, boxCount, place(area, was[i], b).box);
+                }
+            }
             continue;
         }
         if (inNow) {
@@ -638,7 +767,7 @@ void Canvas::update(TargetList const& list) {
     }
     for (size_t i = 0; i < boxCount; ++i) {
         Box const& b = boxes[i];
-        drawInside(area, list, b);
+        drawInside(area, list, b, &nextBoxes);
         noteChanged(Box{area.x + b.x0, area.y + b.y0, area.x + b.x1, area.y + b.y1});
     }
     keep(drawn[slot], list);
@@ -653,6 +782,7 @@ void Canvas::setGlyphSet(u32 set) {
     glyphs.clear();
     sizedGlyphs.clear();
     runs = {};
+    samples = {};
     runBytes = 0;
     known = {};
 }

@@ -35,8 +35,9 @@ public:
     // Draws the whole list.
     void draw(TargetList const& list);
     // The same pixels as draw(), repainting only where the list differs from the one last
-    // drawn on its screen: the boxes of the commands that changed, with everything that
-    // overlaps them redrawn in order inside them.
+    // drawn on its screen: the boxes of the commands that changed (of a text that changed
+    // only in some glyphs, those glyphs'), with everything that overlaps them redrawn in
+    // order inside them.
     void update(TargetList const& list);
     // Canvas boxes painted since the last forgetChanged() (a bounded list: past its size,
     // boxes merge).
@@ -90,20 +91,45 @@ private:
     static constexpr size_t MAX_RUN_BYTES = size_t(2) << 20; // coverage kept at most
     static constexpr size_t MAX_BOXES = 8;                   // repainted boxes per screen
 
+    // Where a glyph of a text goes: its bitmap, its top-left corner and scale, and the
+    // pixels it may touch (empty when none).
+    struct Placed {
+        Bitmap const* bitmap = nullptr;
+        u64 source = 0; // which bitmap: the code point, and the size it was rasterised at
+        float gx = 0, gy = 0, kx = 0, ky = 0;
+        Box box;
+    };
+    // A glyph's coverage as sampled at a place: a clock's digits come back to the same
+    // places, and are copied from here rather than sampled again.
+    struct Sample {
+        u64 used = 0; // 0: a free slot
+        Placed at;    // without its bitmap, which the bitmaps' cache may free
+        std::vector<u8> coverage;
+    };
+    static constexpr size_t MAX_SAMPLES = 64;
+    static constexpr size_t MAX_SAMPLE_BYTES = 4096; // larger glyphs are not kept
+
     Bitmap const& glyph(u32 cp);
     // The glyph rasterised at the size it is drawn, for text scales above 1; an empty
     // bitmap when there is none (icons): then the 25-point one is magnified.
     Bitmap const& glyphAt(u32 cp, unsigned dpiX, unsigned dpiY);
-    void blend(int x, int y, u8 r, u8 g, u8 b, u8 a);
+    // The canvas pixel at (x, y).
+    u8* pixelAt(int x, int y);
     void clear(Area const& area, Command const& c, Box const& clip);
     void fill(Area const& area, Command const& c, Box const& clip);
     void image(Area const& area, Command const& c, Box const& clip);
     void text(Area const& area, TargetList const& list, Command const& c, Box const& clip);
-    // The commands' pixels inside `clip` (screen coordinates).
-    void drawInside(Area const& area, TargetList const& list, Box const& clip);
+    // The commands' pixels inside `clip` (screen coordinates); with each command's bounds
+    // given, those outside it are passed over.
+    void drawInside(Area const& area, TargetList const& list, Box const& clip,
+                    std::vector<Box> const* commandBoxes);
     // The pixels a command may touch, in its screen.
     Box bounds(Area const& area, TargetList const& list, Command const& c);
     Run const& run(Area const& area, TargetList const& list, Command const& c);
+    Placed place(Area const& area, Command const& c, GlyphRef const& ref);
+    // The kept coverage of a glyph placed so, or null.
+    Sample* sampled(Placed const& placed);
+    void keepSample(Placed const& placed, u8 const* coverage, size_t bytes);
     // Into `into`, copying the glyphs that `before` has at the same places.
     void rasterise(Area const& area, TargetList const& list, Command const& c, Run& into,
                    Run const* before);
@@ -117,6 +143,8 @@ private:
     std::unordered_map<u64, Bitmap> sizedGlyphs; // by code point and size
     u32 glyphSet = 0;
     std::array<Run, MAX_RUNS> runs;
+    std::array<Sample, MAX_SAMPLES> samples;
+    u64 sampleClock = 0;
     Run replaced; // the run a changed text took the place of, while it is rasterised
     u64 runClock = 0;
     u64 drawStart = 0;   // the clock when the draw under way began
