@@ -370,6 +370,7 @@ def measure(program, x, seconds, shots, round_number):
 
 
 def main():
+    global WIDTH, HEIGHT
     parser = argparse.ArgumentParser()
     parser.add_argument("blokfal")
     parser.add_argument("--rounds", type=int, default=3)
@@ -379,7 +380,6 @@ def main():
     parser.add_argument("--scale", type=int, default=1)
     parser.add_argument("--screen", default="%dx%d" % (WIDTH, HEIGHT))
     args = parser.parse_args()
-    global WIDTH, HEIGHT
     WIDTH, HEIGHT = (int(v) for v in args.screen.split("x"))
     many = tempfile.mkdtemp(prefix="blokfal-compare-records-")
     if args.records:
