@@ -1,6 +1,7 @@
 // The window's audio device through SDL's disk driver, which writes what the device plays
-// to a file: opened once the first picture is shown, paused while nothing plays, and a
-// sound queued then heard whole, from its first sample; and a device that cannot open.
+// to a file: opened once the first picture is shown, paused while nothing plays (its
+// thread writing nothing), and a sound queued then heard whole, from its first sample; and
+// a device that cannot open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +76,14 @@ TEST(WindowAudio, PausedWhileQuietAndASoundIsHeardWholeAfterIt) {
         audio.follow();
         return audio.paused();
     })) << "played out, yet the device still mixes";
+    // Quiet, the device's thread waits: nothing more reaches the file, not even silence.
+    std::this_thread::sleep_for(20ms); // a block under way when it paused
+    size_t const quietBytes = testsupport::readFile(out).size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(testsupport::readFile(out).size(), quietBytes) << "paused, it still plays silence";
+    // Let go at the end, paused, it plays silence again, which also brings out what it
+    // wrote last (the driver writes through a buffered file).
+    audio.shutdown();
 
     // The file: silence, then the whole sound from its first sample, then silence.
     std::vector<s16> heard;
@@ -92,7 +101,6 @@ TEST(WindowAudio, PausedWhileQuietAndASoundIsHeardWholeAfterIt) {
         ASSERT_NEAR(heard[first + i], want, 1) << "sample " << i;
     }
     EXPECT_EQ(heard[first + pcm.size()], 0);
-    audio.shutdown();
 }
 
 // The disk driver cannot open a file in a folder that is not there: the device promised at
