@@ -29,7 +29,7 @@ Textures::Textures() {
     // Blocks fall back to the flat colours; say so once.
     if (!sheet) {
         LOG(ERROR, "Failed to load %s, drawing blocks in flat colours", SHEET_PATH);
-    } else if (!complete()) {
+    } else if (!usable) {
         LOG(ERROR, "%s holds %u images, %u needed; drawing blocks in flat colours", SHEET_PATH,
             static_cast<unsigned>(C2D_SpriteSheetCount(sheet)), TYPES);
     }
