@@ -1,8 +1,6 @@
 // The windowed host on a private X server: it opens its window, keeps running, and a
 // SIGTERM or SIGINT (like closing the window) ends it through the game's normal exit;
 // a game played with xdotool, sound on SDL's dummy driver.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,23 +40,10 @@ protected:
         if (access("/usr/bin/Xvfb", X_OK) != 0) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({.command = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                  "0", "1024x1024x24", "-nolisten", "tcp"}});
-        close(fds[1]);
-        ASSERT_GT(xvfb, 0);
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[16] = {};
-        if (poll(&p, 1, 10000) == 1) {
-            ssize_t n = read(fds[0], buf, sizeof buf - 1);
-            buf[n > 0 ? n : 0] = '\0';
-        }
-        close(fds[0]);
-        display = std::string(":") + std::to_string(std::atoi(buf));
-        ASSERT_NE(buf[0], '\0') << "Xvfb did not report a display";
+        xserver = std::make_unique<testsupport::XServer>(1024, 1024, false);
+        ASSERT_TRUE(xserver->ok()) << xserver->error();
+        display = xserver->display();
     }
-    void TearDown() override { testsupport::stop(xvfb); }
     // Options after the usual ones win over them.
     pid_t startGame(std::vector<std::string> const& extraArgs = {},
                     std::vector<std::string> const& extraEnv = {}) {
@@ -206,7 +192,7 @@ protected:
     }
     // What the last game started wrote to stderr.
     std::string stderrText() const { return testsupport::readFile(err.path() + "/stderr"); }
-    pid_t xvfb = -1;
+    std::unique_ptr<testsupport::XServer> xserver;
     std::string display;
     testsupport::TempDir sd, err;
 };
@@ -386,7 +372,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
     {
         pid_t game = startGame({"--sound-log", sounds});
         ASSERT_GT(game, 0);
-        ASSERT_TRUE(started(game));
+        ASSERT_TRUE(started(game)) << stderrText();
         const std::string before = testsupport::readFile(keybinds);
         ASSERT_EQ(startACapture(game, sounds), "") << "did not reach it";
         ASSERT_TRUE(xdotool({"key", "z"}));
@@ -402,7 +388,7 @@ TEST_F(HostWindow, AKeyCaptureEndsWhenTheSystemAsksToClose) {
         const std::string before = testsupport::readFile(keybinds);
         pid_t game = startGame({"--sound-log", sounds});
         ASSERT_GT(game, 0);
-        ASSERT_TRUE(started(game));
+        ASSERT_TRUE(started(game)) << stderrText();
         ASSERT_EQ(startACapture(game, sounds), "") << "did not reach it";
         EXPECT_EQ(waitFor(game, 500ms), -1) << "the capture ended by itself";
         EXPECT_EQ(bottomPixel(12, 17), BUTTON_HELD);
@@ -522,7 +508,7 @@ TEST_F(HostWindow, ARecordedSessionRunsAgainHeadless) {
     const std::string script = sd / "session.txt";
     pid_t game = startGame({"--record-input", script});
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(started(game));
+    ASSERT_TRUE(started(game)) << stderrText();
     // Every step waits until the recording shows the game took it: a tap or a key as a rule
     // when pressed and one when let go, so that no frame, however slow, merges two of them.
     auto seen = [&](size_t rules) {

@@ -89,17 +89,17 @@ int waitFor(pid_t pid) {
 int waitFor(pid_t pid, std::chrono::milliseconds limit) {
     auto const end = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    // Looks at least once, so that a limit of 0 asks whether it has ended already.
+    for (;;) {
         pid_t const ended = waitpid(pid, &status, WNOHANG);
         if (ended == pid) {
             return statusOf(status);
         }
-        if (ended < 0) {
+        if (ended < 0 || std::chrono::steady_clock::now() >= end) {
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return -1;
 }
 
 void stop(pid_t pid) {
