@@ -11,9 +11,8 @@ cache=${1:?usage: webdeps.sh CACHE}
 jobs=${BLOKFAL_JOBS:-$(nproc)}
 
 # Source package, and the binary package whose installed version picks the source's.
-sources=(freetype:libfreetype-dev libsdl2:libsdl2-dev libsdl2-ttf:libsdl2-ttf-dev
-    libsdl2-image:libsdl2-image-dev abseil:libabsl-dev msgpack-c:libmsgpack-dev
-    hiredis:libhiredis-dev)
+sources=(freetype:libfreetype-dev libsdl2:libsdl2-dev libsdl2-image:libsdl2-image-dev
+    abseil:libabsl-dev msgpack-c:libmsgpack-dev hiredis:libhiredis-dev)
 
 # (The machine's own architecture: armhf builds of the same packages may be installed too.)
 arch=$(dpkg --print-architecture)
@@ -87,11 +86,6 @@ emconf -S "$dir" -B "$out/b-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OF
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF -DSDL_THREADS=OFF -DSDL_LOADSO=OFF \
     -DSDL_TIMERS=OFF -DSDL_FILESYSTEM=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
 build "$out/b-sdl2"
-
-dir=$(src libsdl2-ttf)
-emconf -S "$dir" -B "$out/b-ttf" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF \
-    -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-build "$out/b-ttf"
 
 # SDL_image: only PNG, written by its own encoder (screenshots).
 dir=$(src libsdl2-image)

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/font.h"
@@ -69,6 +71,64 @@ TEST(SystemFont, DrawsGlyphsOfEveryFaceAtScaleOneAndLarger) {
             EXPECT_GE(two.h, one.h * 3 / 2);
         }
     }
+}
+
+// Where a glyph's ink lies, in pixels from the pen on the line's top. Frees the surface.
+struct Ink {
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN; // bottom, right past
+};
+Ink inkOf(SDL_Surface* s, int dx, int dy) {
+    Ink ink;
+    if (s == nullptr) {
+        return ink;
+    }
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        auto const* row = reinterpret_cast<u32 const*>(static_cast<u8 const*>(s->pixels) +
+                                                       size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] >> 24) > 127) {
+                ink.top = std::min(ink.top, dy + y);
+                ink.bottom = std::max(ink.bottom, dy + y + 1);
+                ink.left = std::min(ink.left, dx + x);
+                ink.right = std::max(ink.right, dx + x + 1);
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return ink;
+}
+
+// Text of both faces reads as one line: flat-bottomed letters end on the baseline, a
+// descender goes below it, an ideograph ends near it; the same at twice the size, where
+// the larger face places its glyphs by its own metrics.
+TEST(SystemFont, GlyphsOfBothFacesStandOnOneBaseline) {
+    SystemFont& font = SystemFont::get();
+    int const baseline = font.ascent();
+    auto at1 = [&](u32 cp) {
+        int dx = 0, dy = 0;
+        SDL_Surface* s = font.render(cp, dx, dy);
+        return inkOf(s, dx, dy);
+    };
+    auto at2 = [&](u32 cp) {
+        int dx = 0, dy = 0;
+        SDL_Surface* s = font.renderAt(cp, 144, 144, dx, dy);
+        return inkOf(s, dx, dy);
+    };
+    EXPECT_EQ(at1('H').bottom, baseline);
+    EXPECT_EQ(at1('x').bottom, baseline);
+    EXPECT_GT(at1('g').bottom, baseline + 3);
+    EXPECT_NEAR(at1(0x65E5).bottom, baseline, 3); // 日
+    EXPECT_LT(at1('H').top, at1('x').top);        // capitals are taller
+    // The pen: 'H' starts just right of it, not at the glyph box's own edge.
+    EXPECT_GT(at1('H').left, 0);
+    EXPECT_LT(at1('H').left, 4);
+
+    Ink const h2 = at2('H');
+    EXPECT_EQ(at2('x').bottom, h2.bottom);
+    EXPECT_NEAR(at2(0x65E5).bottom, h2.bottom, 6);
+    EXPECT_NEAR(h2.bottom, 2 * baseline, 2);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "platform/types.h"
 
 struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
+
+// A font file opened at one size (FreeType's face with its line metrics).
+struct FontFace;
 
 enum class GlyphSource : u8 { Missing, Primary, Fallback, Icon };
 
@@ -50,19 +52,19 @@ private:
     // A font opened when it is first asked for: the fallback face alone holds a few
     // hundred kilobytes of tables, and most texts never need it.
     struct Lazy {
-        TTF_Font* font = nullptr;
+        FontFace* font = nullptr;
         bool tried = false;
     };
     struct Sized {
-        TTF_Font* primary = nullptr;
+        FontFace* primary = nullptr;
         Lazy fallback;
     };
     Sized& sized(unsigned dpiX, unsigned dpiY);
     // 0 × 0: the 25-point size itself.
-    static TTF_Font* fallbackAt(Lazy& slot, unsigned dpiX, unsigned dpiY);
-    TTF_Font* labelFont();
+    static FontFace* fallbackAt(Lazy& slot, unsigned dpiX, unsigned dpiY);
+    FontFace* labelFont();
     SystemFont();
-    TTF_Font* primary = nullptr;
+    FontFace* primary = nullptr;
     Lazy fallback;
     Lazy label; // icon captions
     std::unordered_map<u32, GlyphMetrics> cache;
@@ -76,7 +78,11 @@ float layoutText(std::string_view utf8, std::vector<GlyphRef>& out);
 u32 decodeUtf8(char const*& p);
 void appendUtf8(std::string& out, u32 cp);
 
+// A line of UTF-8 in white on transparent (ARGB8888), kerned, its glyphs' tops from the
+// line's top; null for nothing to draw. The caller frees it.
+SDL_Surface* renderLine(FontFace& face, char const* utf8);
+
 // White button icon for a code point of U+E000..U+E07C (ARGB8888, ICON_SIZE square).
-SDL_Surface* renderIcon(u32 cp, TTF_Font* label);
+SDL_Surface* renderIcon(u32 cp, FontFace* label);
 
 } // namespace platform

@@ -1,6 +1,5 @@
 // Button icons for the private-use glyphs the console's font has and desktop fonts lack.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,16 +89,11 @@ int facePosition(u32 cp) {
 }
 
 // Cuts the caption out of the coverage, centred; one wider than `room` is narrowed to it.
-void cutCaption(std::vector<float>& alpha, char const* caption, TTF_Font* label, int room) {
+void cutCaption(std::vector<float>& alpha, char const* caption, FontFace* label, int room) {
     if (caption == nullptr || label == nullptr) {
         return;
     }
-    SDL_Surface* text = TTF_RenderUTF8_Blended(label, caption, SDL_Color{255, 255, 255, 255});
-    if (text == nullptr) {
-        return;
-    }
-    SDL_Surface* t = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(text);
+    SDL_Surface* t = renderLine(*label, caption);
     if (t == nullptr) {
         return;
     }
@@ -134,7 +128,7 @@ void cutCaption(std::vector<float>& alpha, char const* caption, TTF_Font* label,
 
 } // namespace
 
-SDL_Surface* renderIcon(u32 cp, TTF_Font* label) {
+SDL_Surface* renderIcon(u32 cp, FontFace* label) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s == nullptr) {
         return nullptr;
