@@ -176,6 +176,15 @@ private:
     Pacer pacer;
     bool activeFrame = false; // this frame saw an event or a held key, or showed something
     int displayFd = -1;       // the X connection, which pace() waits on
+    // Whether the next scan reads the X connection itself. Not after a wait that watched
+    // the connection to its end and saw nothing, in a frame that did not talk to the
+    // server (whose replies can bring events along); then only SDL's queue is taken, and
+    // at least every PUMP_FRAMES frames SDL is let do its own rounds (controllers
+    // plugged in, the screensaver).
+    static constexpr int PUMP_FRAMES = 30;
+    bool mustPump = true;
+    bool talked = false; // this frame sent the X server something
+    int unpumped = 0;
 
     KeyMap keys; // the default one with host.cfg's lines
     std::map<SDL_JoystickID, SDL_GameController*> pads;
@@ -537,8 +546,15 @@ void WindowBackend::drivePointer() {
 }
 
 InputSample WindowBackend::scan(long) {
+    if (mustPump || displayFd < 0 || !pads.empty() || unpumped >= PUMP_FRAMES) {
+        SDL_PumpEvents();
+        unpumped = 0;
+    } else {
+        ++unpumped;
+    }
+    mustPump = true; // until this frame's wait says otherwise
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         handle(e);
         activeFrame = true;
     }
@@ -627,6 +643,7 @@ void WindowBackend::present(bool all) {
     }
     presenter->present(canvas, std::span<Box const>(show.data(), count));
     activeFrame = activeFrame || count > 0;
+    talked = talked || count > 0;
     canvas.forgetChanged();
     pointerShown = here;
     if (pointed) {
@@ -653,6 +670,9 @@ void WindowBackend::pace() {
     // at the next scan (other events wait for the scan, unless the wait is a still
     // screen's); else one wake-up a frame, as with a sleep, since the wait itself ends at
     // the due time.
+    bool quiet = !talked; // nothing came on the connection, nothing was sent on it
+    talked = false;
+    bool watched = false;
     while (!closed && displayFd >= 0) {
         auto const left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - Clock::now());
         if (left.count() <= 0) {
@@ -663,8 +683,10 @@ void WindowBackend::pace() {
         pollfd ready{displayFd, POLLIN, 0};
         int const woke = ppoll(&ready, 1, &wait, nullptr);
         if (woke == 0) {
+            watched = true;
             break; // due
         }
+        quiet = false;
         if (woke < 0) { // a signal: the run may be asked to end
             if (spaced) {
                 pacer.woken(Clock::now());
@@ -680,6 +702,7 @@ void WindowBackend::pace() {
             return;
         }
     }
+    mustPump = !(quiet && watched);
     if (!closed) {
         std::this_thread::sleep_until(due);
     }
