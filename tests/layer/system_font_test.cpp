@@ -75,7 +75,7 @@ TEST(SystemFont, DrawsGlyphsOfEveryFaceAtScaleOneAndLarger) {
 
 // Where a glyph's ink lies, in pixels from the pen on the line's top. Frees the surface.
 struct Ink {
-    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN; // bottom, right past
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX; // bottom: the row past the ink
 };
 Ink inkOf(SDL_Surface* s, int dx, int dy) {
     Ink ink;
@@ -91,7 +91,6 @@ Ink inkOf(SDL_Surface* s, int dx, int dy) {
                 ink.top = std::min(ink.top, dy + y);
                 ink.bottom = std::max(ink.bottom, dy + y + 1);
                 ink.left = std::min(ink.left, dx + x);
-                ink.right = std::max(ink.right, dx + x + 1);
             }
         }
     }
